@@ -1,0 +1,181 @@
+// sorvane_engine: turns Camera Raw develop presets (XMP) into 3D LUT files and
+// Capture One styles. The one public header of the engine; no GUI dependency.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sorvane {
+
+// Every failure the engine throws. The message is meant for the user, in French.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// ---------------------------------------------------------------------------
+// Shared types
+
+// "cube33", "cube65", "3dl", "csp", "costyle" or "costylepack".
+using FormatId = std::string;
+inline constexpr std::array<std::string_view, 6> kFormatIds{"cube33", "cube65",  "3dl",
+                                                            "csp",    "costyle", "costylepack"};
+
+// Receives the share of presets done, in percent (0 < pct <= 100).
+using ProgressCallback = std::function<void(double)>;
+
+struct CurvePoint {
+    double x = 0.0;
+    double y = 0.0;
+    friend bool operator==(const CurvePoint&, const CurvePoint&) = default;
+};
+// Points in [0, 1], sorted by x, first x = 0, last x = 1.
+using CurvePoints = std::vector<CurvePoint>;
+
+struct ToneCurves {
+    // Engaged but empty: a master curve setting was found whose text gave no points.
+    std::optional<CurvePoints> master;
+    std::optional<CurvePoints> red;
+    std::optional<CurvePoints> green;
+    std::optional<CurvePoints> blue;
+    friend bool operator==(const ToneCurves&, const ToneCurves&) = default;
+};
+
+struct HslAdjustment {
+    std::optional<double> hue;
+    std::optional<double> sat;
+    std::optional<double> lum;
+    friend bool operator==(const HslAdjustment&, const HslAdjustment&) = default;
+};
+
+struct Band {
+    std::string_view setting;  // as in "HueAdjustmentOrange"
+    std::string_view key;      // key in PresetParams::hsl
+};
+inline constexpr std::array<Band, 8> kBands{{{"Red", "red"},
+                                             {"Orange", "orange"},
+                                             {"Yellow", "yellow"},
+                                             {"Green", "green"},
+                                             {"Aqua", "aqua"},
+                                             {"Blue", "blue"},
+                                             {"Purple", "purple"},
+                                             {"Magenta", "magenta"}}};
+
+// The settings of one preset that the conversions use; absent when not found.
+struct PresetParams {
+    std::optional<double> exposure2012;
+    std::optional<double> contrast;
+    std::optional<double> saturation;
+    std::optional<ToneCurves> curves;
+    std::optional<std::map<std::string, HslAdjustment>> hsl;  // keyed by Band::key
+    friend bool operator==(const PresetParams&, const PresetParams&) = default;
+};
+
+using Rgb = std::array<double, 3>;
+// N³ entries; entry b·N² + g·N + r holds the sample (r, g, b): red varies fastest.
+using LutTable = std::vector<Rgb>;
+
+// ---------------------------------------------------------------------------
+// Preset reader
+
+// Reads one preset file. Throws Error when the file cannot be read, is not
+// well-formed XML (or declares a DOCTYPE), or holds a band value that is not a number.
+PresetParams load_xmp_params(const std::string& path);
+// The same from the document's bytes.
+PresetParams parse_xmp_params(std::string_view document);
+
+// A decimal number: optional surrounding whitespace, optional sign, digits with an
+// optional point and fraction, optional exponent. Infinity, NaN and values that
+// overflow a double are not numbers.
+std::optional<double> parse_number(std::string_view text);
+
+// Tone curve text ("0, 0, 64, 50, 255, 255") to points; nullopt when it holds no curve.
+std::optional<CurvePoints> parse_curve_points(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// LUT synthesis
+
+double srgb_to_linear(double v);
+double linear_to_srgb(double v);
+// Piecewise-linear mapping through the curve; v unchanged when points is nullopt.
+double apply_curve(double v, const std::optional<CurvePoints>& points);
+
+LutTable generate_identity_grid(int size);
+LutTable apply_preset_to_grid(LutTable grid, const PresetParams& params);
+LutTable apply_gamma(LutTable table, double gamma);
+
+// Every step of the transform acts on each component alone, so a whole table is
+// determined by the size values of each channel: channel[c][k] is the output of
+// channel c for the input k / (size - 1). Expanding it gives exactly the table of
+// generate_identity_grid → apply_preset_to_grid → apply_gamma.
+struct SeparableLut {
+    int size = 0;
+    std::array<std::vector<double>, 3> channel;
+};
+SeparableLut synthesise_lut(const PresetParams& params, int size, double gamma);
+LutTable expand(const SeparableLut& lut);
+
+// ---------------------------------------------------------------------------
+// LUT text formats. Each writer replaces the file at path only once the whole
+// text is written; on failure it throws and leaves any earlier file untouched.
+
+void write_cube(const std::string& path, const LutTable& table, int size,
+                std::string_view title = "LUT", double domain_min = 0.0, double domain_max = 1.0);
+void write_cube(const std::string& path, const SeparableLut& lut, std::string_view title = "LUT");
+void write_3dl(const std::string& path, const LutTable& table, int size);
+void write_3dl(const std::string& path, const SeparableLut& lut);
+void write_csp(const std::string& path, const LutTable& table, int size);
+void write_csp(const std::string& path, const SeparableLut& lut);
+
+// ---------------------------------------------------------------------------
+// Capture One styles and style packs
+
+// The style document, to the byte, with `created` as its Created time.
+std::string costyle_document(const PresetParams& params, std::string_view style_name,
+                             std::time_t created);
+void write_costyle(const std::string& path, const PresetParams& params,
+                   std::string_view style_name = "Converted Style");
+void write_costylepack(const std::vector<std::string>& styles_paths,
+                       const std::string& output_path);
+
+// ---------------------------------------------------------------------------
+// Batch conversion
+
+struct PresetOutcome {
+    std::string path;                    // as in the preset list
+    std::optional<std::string> failure;  // the failure's message, when the preset failed
+};
+
+// Called after each preset with its outcome, its 0-based position and the list length.
+using PresetObserver =
+    std::function<void(const PresetOutcome& outcome, std::size_t index, std::size_t total)>;
+
+struct BatchReport {
+    std::size_t total = 0;
+    std::size_t failed = 0;
+};
+
+// Converts every preset of input_path (an .xmp file or a folder of them) into the
+// requested formats inside output_folder. Per-preset failures go to on_preset;
+// batch-level failures throw Error.
+BatchReport convert_presets(const std::string& input_path, const std::string& output_folder,
+                            double gamma, const std::vector<FormatId>& formats,
+                            const PresetObserver& on_preset);
+
+// The window's entry: as convert_presets, writing "Erreur sur <path>: <text>" to
+// standard output for each failed preset, then reporting progress and pausing 20 ms
+// after each preset when a callback is given. Returns true when the batch ends.
+bool convert_presets_batch(const std::string& input_path, const std::string& output_folder,
+                           double gamma = 2.2,
+                           const std::optional<std::vector<FormatId>>& formats = std::nullopt,
+                           const ProgressCallback& progress_callback = {});
+
+}  // namespace sorvane

@@ -1,0 +1,179 @@
+// A batch: every preset of a file or folder converted into the requested formats.
+// Failures inside one preset are reported for that preset and the batch goes on;
+// failures of the batch itself (source, output folder, style pack) are thrown.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "sorvane/engine.hpp"
+#include "style_steps.hpp"
+
+namespace fs = std::filesystem;
+
+namespace sorvane {
+namespace {
+
+bool has_xmp_extension(std::string_view name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    std::string tail(name.substr(name.size() - 4));
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".xmp";
+}
+
+bool contains(const std::vector<FormatId>& formats, std::string_view id) {
+    return std::find(formats.begin(), formats.end(), id) != formats.end();
+}
+
+void check_request(double gamma, const std::vector<FormatId>& formats) {
+    for (const FormatId& id : formats) {
+        if (std::find(kFormatIds.begin(), kFormatIds.end(), id) == kFormatIds.end()) {
+            throw Error("Format de sortie inconnu : " + id);
+        }
+    }
+    // A NaN gamma would put NaN into every table.
+    if (!std::isfinite(gamma) || gamma <= 0.0) {
+        throw Error("Gamma invalide : doit être un nombre fini supérieur à 0");
+    }
+}
+
+struct PresetList {
+    std::vector<std::string> paths;
+    std::string batch_name;
+};
+
+// The name of the folder a path resolves to, so "." or "presets/.." name a real folder.
+std::string folder_name(const std::string& folder) {
+    fs::path normal = fs::absolute(fs::path(folder)).lexically_normal();
+    if (normal.filename().empty()) {
+        normal = normal.parent_path();
+    }
+    return normal.filename().string();
+}
+
+PresetList list_presets(const std::string& input_path) {
+    PresetList list;
+    std::error_code ec;
+    if (fs::is_directory(input_path, ec)) {
+        list.batch_name = folder_name(input_path);
+        try {
+            for (const fs::directory_entry& entry : fs::directory_iterator(input_path)) {
+                const std::string name = entry.path().filename().string();
+                if (has_xmp_extension(name)) {
+                    list.paths.push_back((fs::path(input_path) / name).string());
+                }
+            }
+        } catch (const fs::filesystem_error& e) {
+            throw Error("Impossible de lister le dossier " + input_path + " : " +
+                        e.code().message());
+        }
+        return list;
+    }
+    if (has_xmp_extension(input_path)) {
+        list.paths.push_back(input_path);
+        list.batch_name = fs::path(input_path).stem().string();
+        return list;
+    }
+    throw Error("Chemin source invalide : doit être un fichier ou dossier .xmp");
+}
+
+void create_output_folder(const std::string& output_folder) {
+    std::error_code ec;
+    fs::create_directories(output_folder, ec);
+    if (ec || !fs::is_directory(output_folder)) {
+        const std::string reason = ec ? ec.message() : "un fichier porte déjà ce nom";
+        throw Error("Impossible de créer le dossier de sortie " + output_folder + " : " + reason);
+    }
+}
+
+std::string output_path(const std::string& folder, const std::string& file_name) {
+    return (fs::path(folder) / file_name).string();
+}
+
+// With both cube sizes requested each gets its own name instead of one replacing the other.
+std::string cube_file_name(const std::string& base, const FormatId& id,
+                           const std::vector<FormatId>& formats) {
+    if (contains(formats, "cube33") && contains(formats, "cube65")) {
+        return base + (id == "cube65" ? "_65.cube" : "_33.cube");
+    }
+    return base + ".cube";
+}
+
+void write_lut_files(const PresetParams& params, const std::vector<FormatId>& formats,
+                     double gamma, const std::string& output_folder, const std::string& base) {
+    for (const FormatId& id : formats) {
+        if (id == "costyle" || id == "costylepack") {
+            continue;
+        }
+        const int size = id == "cube65" ? 65 : 33;
+        const SeparableLut lut = synthesise_lut(params, size, gamma);
+        if (id.starts_with("cube")) {
+            write_cube(output_path(output_folder, cube_file_name(base, id, formats)), lut, base);
+        } else if (id == "3dl") {
+            write_3dl(output_path(output_folder, base + ".3dl"), lut);
+        } else {
+            write_csp(output_path(output_folder, base + ".csp"), lut);
+        }
+    }
+}
+
+}  // namespace
+
+BatchReport convert_presets(const std::string& input_path, const std::string& output_folder,
+                            double gamma, const std::vector<FormatId>& formats,
+                            const PresetObserver& on_preset) {
+    check_request(gamma, formats);
+    const PresetList list = list_presets(input_path);
+    create_output_folder(output_folder);
+    if (list.paths.empty()) {
+        throw Error("Aucun fichier .xmp trouvé.");
+    }
+    StyleSteps styles(formats);
+
+    BatchReport report;
+    report.total = list.paths.size();
+    for (std::size_t i = 0; i < list.paths.size(); ++i) {
+        PresetOutcome outcome{list.paths[i], std::nullopt};
+        const std::string base = fs::path(outcome.path).stem().string();
+        try {
+            const PresetParams params = load_xmp_params(outcome.path);
+            write_lut_files(params, formats, gamma, output_folder, base);
+            styles.write_preset(params, output_folder, base);
+        } catch (const std::exception& e) {
+            outcome.failure = e.what();
+        }
+        if (outcome.failure) {
+            ++report.failed;
+        }
+        if (on_preset) {
+            on_preset(outcome, i, report.total);
+        }
+    }
+    styles.finish(output_folder, list.batch_name);
+    return report;
+}
+
+bool convert_presets_batch(const std::string& input_path, const std::string& output_folder,
+                           double gamma, const std::optional<std::vector<FormatId>>& formats,
+                           const ProgressCallback& progress_callback) {
+    const auto report_preset = [&](const PresetOutcome& outcome, std::size_t index,
+                                   std::size_t total) {
+        if (outcome.failure) {
+            std::cout << "Erreur sur " << outcome.path << ": " << *outcome.failure << std::endl;
+        }
+        if (progress_callback) {
+            progress_callback(static_cast<double>(index + 1) / static_cast<double>(total) * 100.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    convert_presets(input_path, output_folder, gamma,
+                    formats.value_or(std::vector<FormatId>{"cube33"}), report_preset);
+    return true;
+}
+
+}  // namespace sorvane

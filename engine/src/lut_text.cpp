@@ -1,0 +1,100 @@
+#include "lut_text.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "text_util.hpp"
+
+namespace sorvane {
+namespace {
+
+void append_component(std::string& out, double v, ComponentStyle style) {
+    if (!(v >= 0.0 && v <= 1.0)) {
+        throw Error("valeur de LUT hors de [0, 1]");
+    }
+    v += 0.0;  // -0 becomes +0: no sign is ever written
+    if (style == ComponentStyle::decimals) {
+        append_fixed6(out, v);
+        return;
+    }
+    char buffer[8];
+    // nearbyint rounds ties to even in the default rounding mode.
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer,
+                                      static_cast<int>(std::nearbyint(v * 4095.0)));
+    out.append(buffer, result.ptr);
+}
+
+template <class Line>
+void for_each_entry(int n, LatticeOrder order, Line&& line) {
+    for (int outer = 0; outer < n; ++outer) {
+        for (int middle = 0; middle < n; ++middle) {
+            for (int inner = 0; inner < n; ++inner) {
+                if (order == LatticeOrder::red_fastest) {
+                    line(inner, middle, outer);
+                } else {
+                    line(outer, middle, inner);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void append_fixed6(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        throw Error("valeur numérique non finie");
+    }
+    char buffer[400];  // the widest finite double in fixed notation fits
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
+    out.append(buffer, result.ptr);
+}
+
+void append_lattice(std::string& out, const SeparableLut& lut, ComponentStyle style,
+                    LatticeOrder order) {
+    // Each channel has only N distinct values: format them once.
+    std::array<std::vector<std::string>, 3> texts;
+    for (int c = 0; c < 3; ++c) {
+        for (const double v : lut.channel[c]) {
+            std::string text;
+            append_component(text, v, style);
+            texts[c].push_back(std::move(text));
+        }
+    }
+    const std::size_t n = static_cast<std::size_t>(lut.size);
+    std::size_t widest = 0;
+    for (const auto& channel : texts) {
+        for (const auto& text : channel) {
+            widest = std::max(widest, text.size());
+        }
+    }
+    out.reserve(out.size() + n * n * n * (3 * widest + 2 + kEol.size()));
+    for_each_entry(lut.size, order, [&](int r, int g, int b) {
+        out += texts[0][r];
+        out += ' ';
+        out += texts[1][g];
+        out += ' ';
+        out += texts[2][b];
+        out += kEol;
+    });
+}
+
+void append_lattice(std::string& out, const LutTable& table, int size, ComponentStyle style,
+                    LatticeOrder order) {
+    const std::size_t n = static_cast<std::size_t>(size);
+    if (size < 2 || table.size() != n * n * n) {
+        throw Error("table de LUT incohérente avec la taille " + std::to_string(size));
+    }
+    for_each_entry(size, order, [&](int r, int g, int b) {
+        const Rgb& entry = table[(static_cast<std::size_t>(b) * n + g) * n + r];
+        append_component(out, entry[0], style);
+        out += ' ';
+        append_component(out, entry[1], style);
+        out += ' ';
+        append_component(out, entry[2], style);
+        out += kEol;
+    });
+}
+
+}  // namespace sorvane

@@ -1,0 +1,30 @@
+// The lattice part shared by the three LUT text formats: one line per entry,
+// three components separated by single spaces, in a given lattice order.
+#pragma once
+
+#include <string>
+
+#include "sorvane/engine.hpp"
+
+namespace sorvane {
+
+enum class LatticeOrder {
+    red_fastest,   // line b·N² + g·N + r
+    blue_fastest,  // line r·N² + g·N + b
+};
+
+enum class ComponentStyle {
+    decimals,   // "0.123456": six decimals, correctly rounded, ties to even
+    twelve_bit  // "506": round(v × 4095), ties to even
+};
+
+// Appends a finite v with six decimals, correctly rounded, ties to even.
+void append_fixed6(std::string& out, double v);
+
+// Appends the N³ entry lines, each ended by the platform's line terminator.
+void append_lattice(std::string& out, const SeparableLut& lut, ComponentStyle style,
+                    LatticeOrder order);
+void append_lattice(std::string& out, const LutTable& table, int size, ComponentStyle style,
+                    LatticeOrder order);
+
+}  // namespace sorvane

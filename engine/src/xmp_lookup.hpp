@@ -1,0 +1,26 @@
+// Finding settings inside a parsed XMP document.
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sorvane {
+
+// The two namespaces the reader needs, by prefix.
+struct XmpNamespaces {
+    std::string_view rdf;
+    std::string_view crs;
+};
+inline constexpr XmpNamespaces NS{"http://www.w3.org/1999/02/22-rdf-syntax-ns#",
+                                  "http://ns.adobe.com/camera-raw-settings/1.0/"};
+
+// The text of the crs setting `name` on the settings element: its attribute when
+// present (even empty), else the own text of the first crs:name descendant in
+// document order when that text is not empty, else `fallback`.
+std::optional<std::string> get_attr(const xmlNode* desc, std::string_view name,
+                                    std::optional<std::string> fallback = std::nullopt);
+
+}  // namespace sorvane
