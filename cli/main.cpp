@@ -62,7 +62,7 @@ std::string usage_message(const CLI::App* app, const CLI::Error& e) {
 
 // A one-line bar redrawn in place on standard error.
 class ProgressBar {
-  public:
+public:
     explicit ProgressBar(bool enabled) : enabled_(enabled) {}
 
     void show(std::size_t done, std::size_t total) {
@@ -90,7 +90,7 @@ class ProgressBar {
         }
     }
 
-  private:
+private:
     bool enabled_;
     std::string line_;
 };
