@@ -1,0 +1,130 @@
+#include "theme.hpp"
+
+#include <QColor>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPushButton>
+
+#include "toggle_switch.hpp"
+
+namespace theme {
+
+QString base_qss() {
+    return QStringLiteral(R"(QWidget {
+    background-color: #101010;
+    color: white;
+    font-family: Inter, Arial, Helvetica, sans-serif;
+    font-size: 14px;
+}
+QLineEdit, QComboBox {
+    background-color: #181818;
+    border: 1px solid #2d2d2d;
+    border-radius: 10px;
+    padding: 8px 10px;
+    color: white;
+}
+QLineEdit:hover, QComboBox:hover {
+    border: 1px solid #3a3a3a;
+}
+QLabel {
+    color: #eaeaea;
+    font-weight: 600;
+}
+QPushButton {
+    background-color: #1e1e1e;
+    border: 1px solid #2a2a2a;
+    border-radius: 12px;
+    padding: 10px 22px;
+    color: white;
+    font-weight: 700;
+}
+QPushButton:hover {
+    background-color: #ff8a00;
+    border: 1px solid #cc6d00;
+}
+QPushButton:pressed {
+    background-color: #cc6d00;
+    border: 1px solid #a75800;
+}
+QProgressBar {
+    background-color: #181818;
+    border: 1px solid #2a2a2a;
+    border-radius: 12px;
+    text-align: center;
+    color: white;
+    padding: 3px;
+    height: 20px;
+}
+QProgressBar::chunk {
+    border-radius: 10px;
+    background: qlineargradient(
+        x1:0, y1:0, x2:1, y2:0,
+        stop:0 #ffb266,
+        stop:0.5 #ff8a00,
+        stop:1 #cc6d00
+    );
+}
+QMenuBar {
+    background-color: #101010;
+    color: white;
+    border: none;
+}
+QMenuBar::item:selected {
+    background: #222;
+}
+QMenu {
+    background-color: #161616;
+    color: white;
+    border: 1px solid #2a2a2a;
+}
+QMenu::item:selected {
+    background: #222;
+}
+)");
+}
+
+QString qss() {
+    return QStringLiteral(R"(ToggleSwitch {
+    color: white;
+    font-weight: 600;
+}
+ToggleSwitch::indicator {
+    width: 48px;
+    height: 24px;
+    border-radius: 12px;
+    background-color: #3a3a3a;
+    border: 1px solid #2a2a2a;
+    margin: 2px 8px 2px 0;
+}
+ToggleSwitch::indicator:checked {
+    background-color: #ff8a00;
+    border: 1px solid #cc6d00;
+}
+)");
+}
+
+QLabel* section_title(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("QLabel { font-size: 13px; color: #d8d8d8; }"));
+    return label;
+}
+
+void link_switch_and_label(ToggleSwitch* toggle, QLabel* label) {
+    const auto paint = [label](bool on) {
+        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
+                                 .arg(on ? QStringLiteral("#ffb266") : QStringLiteral("#bbbbbb")));
+    };
+    paint(toggle->isChecked());
+    QObject::connect(toggle, &ToggleSwitch::toggled, label, paint);
+}
+
+void apply_button_relief(QPushButton* button) {
+    // The button takes ownership of its effect.
+    auto* shadow = new QGraphicsDropShadowEffect;
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 140));
+    button->setGraphicsEffect(shadow);
+}
+
+}  // namespace theme

@@ -1,0 +1,25 @@
+// The dark theme with orange accents: style sheets and the convert button's shadow.
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class ToggleSwitch;
+
+namespace theme {
+
+// Set on the main window so that it cascades to every child.
+QString base_qss();
+
+// Set on each ToggleSwitch; the selector is its meta-object class name.
+QString qss();
+
+QLabel* section_title(const QString& text);
+
+// Colours the label after the switch's state now and on every later toggle.
+void link_switch_and_label(ToggleSwitch* toggle, QLabel* label);
+
+void apply_button_relief(QPushButton* button);
+
+}  // namespace theme
