@@ -32,15 +32,17 @@ std::string csp_header(int size) {
 }  // namespace
 
 void write_csp(const std::string& path, const LutTable& table, int size) {
-    std::string text = csp_header(size);
-    append_lattice(text, table, size, ComponentStyle::decimals, LatticeOrder::red_fastest);
-    replace_file(path, text);
+    ReplacingFile file(path);
+    file.buffer() = csp_header(size);
+    write_lattice(file, table, size, ComponentStyle::decimals, LatticeOrder::red_fastest);
+    file.commit();
 }
 
 void write_csp(const std::string& path, const SeparableLut& lut) {
-    std::string text = csp_header(lut.size);
-    append_lattice(text, lut, ComponentStyle::decimals, LatticeOrder::red_fastest);
-    replace_file(path, text);
+    ReplacingFile file(path);
+    file.buffer() = csp_header(lut.size);
+    write_lattice(file, lut, ComponentStyle::decimals, LatticeOrder::red_fastest);
+    file.commit();
 }
 
 }  // namespace sorvane

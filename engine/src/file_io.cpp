@@ -25,37 +25,18 @@ public:
         }
     }
     int get() const { return fd_; }
-    // Closes now, reporting the error that close() may be the first to see.
-    int close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
 
 private:
     int fd_;
 };
-
-void write_all(int fd, std::string_view content, const std::string& path) {
-    while (!content.empty()) {
-        const ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw_system_error("écriture impossible de " + path, errno);
-        }
-        content.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
 
 // A name in the same folder that no other writer of this process or another uses.
 std::string temporary_sibling(const std::string& path, int attempt) {
     static std::atomic<unsigned long> counter{0};
     const std::filesystem::path target(path);
     const std::string name = ".quenmoor-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1)) + "-" +
-                             std::to_string(attempt) + ".tmp";
+                             std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt) +
+                             ".tmp";
     return (target.parent_path() / name).string();
 }
 
@@ -100,29 +81,63 @@ std::string read_file(const std::string& path) {
     return bytes;
 }
 
+ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+        temp_path_ = temporary_sibling(path_, attempt);
+        fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && (errno != EEXIST || attempt > 100)) {
+            fail(errno);
+        }
+    }
+    buffer_.reserve(kPiece + (kPiece >> 2));
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    if (!committed_) {
+        ::unlink(temp_path_.c_str());
+    }
+}
+
+void ReplacingFile::fail(int error_number) const {
+    throw_system_error("écriture impossible de " + path_, error_number);
+}
+
+void ReplacingFile::flush() {
+    std::string_view rest = buffer_;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(fd_, rest.data(), rest.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno);
+        }
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    buffer_.clear();
+}
+
+void ReplacingFile::commit() {
+    flush();
+    const int fd = fd_;
+    fd_ = -1;
+    // close() can be the first to report a failed write (full disk, network folder).
+    if (::close(fd) != 0) {
+        fail(errno);
+    }
+    if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+        fail(errno);
+    }
+    committed_ = true;
+}
+
 void replace_file(const std::string& path, std::string_view content) {
-    std::string temp;
-    int raw_fd = -1;
-    for (int attempt = 0; raw_fd < 0; ++attempt) {
-        temp = temporary_sibling(path, attempt);
-        raw_fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw_fd < 0 && (errno != EEXIST || attempt > 100)) {
-            throw_system_error("écriture impossible de " + path, errno);
-        }
-    }
-    FileDescriptor fd(raw_fd);
-    try {
-        write_all(fd.get(), content, path);
-        if (fd.close() != 0) {
-            throw_system_error("écriture impossible de " + path, errno);
-        }
-        if (::rename(temp.c_str(), path.c_str()) != 0) {
-            throw_system_error("écriture impossible de " + path, errno);
-        }
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
+    ReplacingFile file(path);
+    file.buffer() = content;
+    file.commit();
 }
 
 }  // namespace sorvane

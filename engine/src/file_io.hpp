@@ -10,12 +10,43 @@ namespace sorvane {
 // anything the system refuses.
 std::string read_file(const std::string& path);
 
-// Writes content to a fresh temporary file beside path, then renames it over path,
-// so path holds either its earlier content or the whole new one, never a part.
-// On failure the temporary file is removed and Error is thrown.
+// A file written under a temporary name beside its final path and renamed over
+// it by commit(), so the path holds either its earlier content or the whole new
+// one, never a part. Text collects in buffer() and goes to the disk in large
+// pieces, which keeps a 7 MB table from ever being whole in memory. Failures
+// throw Error; a file destroyed before commit() removes its temporary file.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(std::string path);
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile();
+
+    std::string& buffer() { return buffer_; }
+    // Writes the buffer out once it holds a large piece.
+    void flush_if_full() {
+        if (buffer_.size() >= kPiece) {
+            flush();
+        }
+    }
+    void commit();
+
+private:
+    static constexpr std::size_t kPiece = std::size_t{1} << 18;
+    void flush();
+    [[noreturn]] void fail(int error_number) const;
+
+    std::string path_;
+    std::string temp_path_;
+    int fd_ = -1;
+    bool committed_ = false;
+    std::string buffer_;
+};
+
+// The whole content at once, with the guarantees of ReplacingFile.
 void replace_file(const std::string& path, std::string_view content);
 
-// "<what> : <system error text>" for the current errno.
+// "<what> : <system error text>".
 [[noreturn]] void throw_system_error(const std::string& what, int error_number);
 
 }  // namespace sorvane

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "file_io.hpp"
 #include "sorvane/engine.hpp"
 
 namespace sorvane {
@@ -18,13 +19,14 @@ enum class ComponentStyle {
     twelve_bit  // "506": round(v × 4095), ties to even
 };
 
-// Appends a finite v with six decimals, correctly rounded, ties to even.
-void append_fixed6(std::string& out, double v);
+// Appends a finite v in fixed notation with the given number of decimals (at most 20),
+// correctly rounded, ties to even; a negative v that rounds to zero keeps its sign.
+void append_fixed(std::string& out, double v, int decimals);
 
-// Appends the N³ entry lines, each ended by the platform's line terminator.
-void append_lattice(std::string& out, const SeparableLut& lut, ComponentStyle style,
-                    LatticeOrder order);
-void append_lattice(std::string& out, const LutTable& table, int size, ComponentStyle style,
-                    LatticeOrder order);
+// Writes the N³ entry lines, each ended by the platform's line terminator.
+void write_lattice(ReplacingFile& file, const SeparableLut& lut, ComponentStyle style,
+                   LatticeOrder order);
+void write_lattice(ReplacingFile& file, const LutTable& table, int size, ComponentStyle style,
+                   LatticeOrder order);
 
 }  // namespace sorvane

@@ -38,15 +38,17 @@ std::string three_dl_header(int size) {
 }  // namespace
 
 void write_3dl(const std::string& path, const LutTable& table, int size) {
-    std::string text = three_dl_header(size);
-    append_lattice(text, table, size, ComponentStyle::twelve_bit, LatticeOrder::blue_fastest);
-    replace_file(path, text);
+    ReplacingFile file(path);
+    file.buffer() = three_dl_header(size);
+    write_lattice(file, table, size, ComponentStyle::twelve_bit, LatticeOrder::blue_fastest);
+    file.commit();
 }
 
 void write_3dl(const std::string& path, const SeparableLut& lut) {
-    std::string text = three_dl_header(lut.size);
-    append_lattice(text, lut, ComponentStyle::twelve_bit, LatticeOrder::blue_fastest);
-    replace_file(path, text);
+    ReplacingFile file(path);
+    file.buffer() = three_dl_header(lut.size);
+    write_lattice(file, lut, ComponentStyle::twelve_bit, LatticeOrder::blue_fastest);
+    file.commit();
 }
 
 }  // namespace sorvane

@@ -1,0 +1,175 @@
+// Conversion speed against the cost of simply writing the same bytes.
+//
+// Each conversion benchmark has a baseline that writes a buffer of the size of
+// its output to the same folder with one write call; compare their medians.
+// Repetitions give min/median/max, which show how noisy the machine is.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sorvane/engine.hpp"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kExamples = QUENMOOR_EXAMPLES_DIR;
+const std::string kConverter = QUENMOOR_CONVERTER;
+const std::vector<std::string> kLutFormats = {"cube33", "cube65", "3dl", "csp"};
+
+fs::path scratch_folder(const std::string& name) {
+    const fs::path folder = fs::temp_directory_path() / ("quenmoor-bench-" + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::uintmax_t folder_bytes(const fs::path& folder) {
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        total += entry.file_size();
+    }
+    return total;
+}
+
+void write_once(const fs::path& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::close(fd) != 0) {
+        throw std::runtime_error("write failed: " + path.string());
+    }
+}
+
+// Runs the converter to completion; returns its peak resident memory in bytes.
+long run_converter(const std::vector<std::string>& args) {
+    std::vector<std::string> argv_text = {kConverter};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, kConverter.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        throw std::runtime_error("cannot start " + kConverter);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("converter failed");
+    }
+    return usage.ru_maxrss * 1024L;
+}
+
+std::vector<std::string> lut_format_args(const std::vector<std::string>& formats) {
+    std::vector<std::string> args;
+    for (const std::string& id : formats) {
+        args.push_back("--format");
+        args.push_back(id);
+    }
+    args.push_back("--quiet");
+    return args;
+}
+
+const sorvane::PresetParams& preset() {
+    static const sorvane::PresetParams params =
+        sorvane::load_xmp_params((kExamples / "Warm Fade.xmp").string());
+    return params;
+}
+
+void BM_Cube65SynthesiseAndWrite(benchmark::State& state) {
+    const fs::path folder = scratch_folder("cube65");
+    const std::string path = (folder / "Warm Fade.cube").string();
+    for (auto _ : state) {
+        sorvane::write_cube(path, sorvane::synthesise_lut(preset(), 65, 2.2), "Warm Fade");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
+}
+
+void BM_Cube65WriteBufferOnly(benchmark::State& state) {
+    const fs::path folder = scratch_folder("cube65-baseline");
+    sorvane::write_cube((folder / "reference.cube").string(),
+                        sorvane::synthesise_lut(preset(), 65, 2.2), "Warm Fade");
+    const std::string bytes(fs::file_size(folder / "reference.cube"), 'x');
+    for (auto _ : state) {
+        write_once(folder / "buffer.cube", bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_ConverterAllLutFormats(benchmark::State& state) {
+    const fs::path out = scratch_folder("cli-one");
+    std::vector<std::string> args = {(kExamples / "Warm Fade.xmp").string(), out.string()};
+    const auto formats = lut_format_args(kLutFormats);
+    args.insert(args.end(), formats.begin(), formats.end());
+    for (auto _ : state) {
+        run_converter(args);
+    }
+    state.counters["output_bytes"] = static_cast<double>(folder_bytes(out));
+}
+
+void BM_ConverterWriteBufferOnly(benchmark::State& state) {
+    const fs::path out = scratch_folder("cli-one-baseline");
+    std::vector<std::string> args = {(kExamples / "Warm Fade.xmp").string(), out.string()};
+    const auto formats = lut_format_args(kLutFormats);
+    args.insert(args.end(), formats.begin(), formats.end());
+    run_converter(args);
+    const std::string bytes(folder_bytes(out), 'x');
+    for (auto _ : state) {
+        write_once(out / "buffer", bytes);
+    }
+    state.counters["output_bytes"] = static_cast<double>(bytes.size());
+}
+
+// Peak memory of a 100-preset batch in every LUT format.
+void BM_ConverterHundredPresets(benchmark::State& state) {
+    const fs::path in = scratch_folder("cli-hundred-in");
+    const fs::path out = scratch_folder("cli-hundred-out");
+    const std::vector<fs::path> sources = {kExamples / "Warm Fade.xmp",
+                                           kExamples / "Cool Matte.xmp",
+                                           kExamples / "Mono Punch.xmp"};
+    for (int i = 0; i < 100; ++i) {
+        fs::copy_file(sources[i % sources.size()], in / ("preset " + std::to_string(i) + ".xmp"));
+    }
+    std::vector<std::string> args = {in.string(), out.string()};
+    const auto formats = lut_format_args(kLutFormats);
+    args.insert(args.end(), formats.begin(), formats.end());
+    long peak = 0;
+    for (auto _ : state) {
+        peak = std::max(peak, run_converter(args));
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+
+double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double max_of(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+void noisy(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(9)
+        ->ComputeStatistics("min", min_of)
+        ->ComputeStatistics("max", max_of)
+        ->ReportAggregatesOnly(true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Cube65SynthesiseAndWrite)->Apply(noisy);
+BENCHMARK(BM_Cube65WriteBufferOnly)->Apply(noisy);
+BENCHMARK(BM_ConverterAllLutFormats)->Apply(noisy);
+BENCHMARK(BM_ConverterWriteBufferOnly)->Apply(noisy);
+BENCHMARK(BM_ConverterHundredPresets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+BENCHMARK_MAIN();
