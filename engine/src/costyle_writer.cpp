@@ -1,13 +1,205 @@
+// Capture One style (.costyle): an XML document written by a small serialiser of
+// its own, since Capture One's layout (two-space indent, " />" empty tags, no
+// declaration, no final line break) is not what general XML writers produce.
+//
+//   <Style Name="<name>" Version="1" Created="2024-01-31T08:05:09Z">
+//     <Tool Name="Curve">
+//       <Curve Channel="RGB">
+//         <Point x="0" y="0" />
+//         ...
+//     <Tool Name="Exposure">
+//       <Param Name="Saturation" Value="12" />
+//     <Tool Name="ColorEditorBasic">
+//       <Correction Range="Red">
+//         <Param Name="Hue" Value="-3.00" />
+//         ...
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <utility>
+
+#include "file_io.hpp"
+#include "lut_text.hpp"
 #include "sorvane/engine.hpp"
+#include "text_util.hpp"
 
 namespace sorvane {
+namespace {
 
-std::string costyle_document(const PresetParams&, std::string_view, std::time_t) {
-    throw Error("styles Capture One : pas encore disponibles");
+struct Element {
+    std::string name;
+    std::vector<std::pair<std::string_view, std::string>> attributes;
+    std::vector<Element> children;
+};
+
+void append_escaped(std::string& out, std::string_view value) {
+    for (const char c : value) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '\t':
+                out += "&#9;";
+                break;
+            default:
+                out += c;
+        }
+    }
 }
 
-void write_costyle(const std::string&, const PresetParams&, std::string_view) {
-    throw Error("styles Capture One : pas encore disponibles");
+// Lines are joined, not ended, by kEol: the document has no final line break.
+void append_element(std::string& out, const Element& element, std::size_t depth) {
+    const std::string indent(2 * depth, ' ');
+    out += indent;
+    out += '<';
+    out += element.name;
+    for (const auto& [name, value] : element.attributes) {
+        out += ' ';
+        out += name;
+        out += "=\"";
+        append_escaped(out, value);
+        out += '"';
+    }
+    if (element.children.empty()) {
+        out += " />";
+        return;
+    }
+    out += '>';
+    for (const Element& child : element.children) {
+        out += kEol;
+        append_element(out, child, depth + 1);
+    }
+    out += kEol;
+    out += indent;
+    out += "</";
+    out += element.name;
+    out += '>';
+}
+
+std::string fixed(double v, int decimals) {
+    std::string text;
+    append_fixed(text, v, decimals);
+    return text;
+}
+
+// Nearest integer, ties to even (nearbyint in the default rounding mode), without
+// the sign of a negative zero: integers are written as "0", never "-0".
+std::string integer(double v) {
+    return fixed(std::nearbyint(v) + 0.0, 0);
+}
+
+std::string curve_coordinate(double v) {
+    return integer(std::clamp(v, 0.0, 1.0) * 255.0);
+}
+
+Element param(std::string_view name, std::string value) {
+    return {"Param", {{"Name", std::string(name)}, {"Value", std::move(value)}}, {}};
+}
+
+Element curve_element(std::string_view channel, const CurvePoints& points) {
+    Element curve{"Curve", {{"Channel", std::string(channel)}}, {}};
+    for (const CurvePoint& point : points) {
+        curve.children.push_back(
+            {"Point", {{"x", curve_coordinate(point.x)}, {"y", curve_coordinate(point.y)}}, {}});
+    }
+    return curve;
+}
+
+Element curve_tool(const ToneCurves& curves) {
+    Element tool{"Tool", {{"Name", "Curve"}}, {}};
+    // The master slot may be set without points (its setting gave none): no RGB curve then.
+    if (curves.master && !curves.master->empty()) {
+        tool.children.push_back(curve_element("RGB", *curves.master));
+    }
+    const std::pair<std::string_view, const std::optional<CurvePoints>*> channels[] = {
+        {"Red", &curves.red}, {"Green", &curves.green}, {"Blue", &curves.blue}};
+    for (const auto& [channel, points] : channels) {
+        if (*points) {
+            tool.children.push_back(curve_element(channel, **points));
+        }
+    }
+    return tool;
+}
+
+Element exposure_tool(const PresetParams& params) {
+    Element tool{"Tool", {{"Name", "Exposure"}}, {}};
+    if (params.saturation) {
+        tool.children.push_back(param("Saturation", integer(*params.saturation)));
+    }
+    if (params.contrast) {
+        tool.children.push_back(param("Contrast", integer(*params.contrast)));
+    }
+    return tool;
+}
+
+Element color_editor_tool(const std::map<std::string, HslAdjustment>& hsl) {
+    Element tool{"Tool", {{"Name", "ColorEditorBasic"}}, {}};
+    for (const Band& band : kBands) {
+        const auto found = hsl.find(std::string(band.key));
+        if (found == hsl.end()) {
+            continue;
+        }
+        const HslAdjustment& adjustment = found->second;
+        tool.children.push_back(
+            {"Correction",
+             {{"Range", std::string(band.setting)}},
+             {param("Hue", fixed(adjustment.hue.value_or(0.0) / 100.0 * 30.0, 2)),
+              param("Saturation", fixed(adjustment.sat.value_or(0.0), 0)),
+              param("Lightness", fixed(adjustment.lum.value_or(0.0), 0))}});
+    }
+    return tool;
+}
+
+std::string utc_timestamp(std::time_t t) {
+    std::tm parts{};
+    if (::gmtime_r(&t, &parts) == nullptr) {
+        throw Error("date de création hors des limites du calendrier");
+    }
+    char buffer[64];
+    const std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return std::string(buffer, length);
+}
+
+}  // namespace
+
+std::string costyle_document(const PresetParams& params, std::string_view style_name,
+                             std::time_t created) {
+    Element style{
+        "Style",
+        {{"Name", std::string(style_name)}, {"Version", "1"}, {"Created", utc_timestamp(created)}},
+        {}};
+    if (params.curves) {
+        style.children.push_back(curve_tool(*params.curves));
+    }
+    if (params.saturation || params.contrast) {
+        style.children.push_back(exposure_tool(params));
+    }
+    if (params.hsl) {
+        style.children.push_back(color_editor_tool(*params.hsl));
+    }
+    std::string text;
+    append_element(text, style, 0);
+    return text;
+}
+
+void write_costyle(const std::string& path, const PresetParams& params,
+                   std::string_view style_name) {
+    replace_file(path, costyle_document(params, style_name, std::time(nullptr)));
 }
 
 }  // namespace sorvane
