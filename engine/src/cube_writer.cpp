@@ -45,15 +45,17 @@ std::string cube_header(std::string_view title, int size, double domain_min, dou
 
 void write_cube(const std::string& path, const LutTable& table, int size, std::string_view title,
                 double domain_min, double domain_max) {
-    std::string text = cube_header(title, size, domain_min, domain_max);
-    append_lattice(text, table, size, ComponentStyle::decimals, LatticeOrder::red_fastest);
-    replace_file(path, text);
+    ReplacingFile file(path);
+    file.buffer() = cube_header(title, size, domain_min, domain_max);
+    write_lattice(file, table, size, ComponentStyle::decimals, LatticeOrder::red_fastest);
+    file.commit();
 }
 
 void write_cube(const std::string& path, const SeparableLut& lut, std::string_view title) {
-    std::string text = cube_header(title, lut.size, 0.0, 1.0);
-    append_lattice(text, lut, ComponentStyle::decimals, LatticeOrder::red_fastest);
-    replace_file(path, text);
+    ReplacingFile file(path);
+    file.buffer() = cube_header(title, lut.size, 0.0, 1.0);
+    write_lattice(file, lut, ComponentStyle::decimals, LatticeOrder::red_fastest);
+    file.commit();
 }
 
 }  // namespace sorvane

@@ -19,8 +19,8 @@ void append_component(std::string& out, double v, ComponentStyle style) {
     }
     char buffer[8];
     // nearbyint rounds ties to even in the default rounding mode.
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer,
-                                      static_cast<int>(std::nearbyint(v * 4095.0)));
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(std::nearbyint(v * 4095.0)));
     out.append(buffer, result.ptr);
 }
 
@@ -54,8 +54,8 @@ void append_fixed(std::string& out, double v, int decimals) {
     out.append(buffer, result.ptr);
 }
 
-void append_lattice(std::string& out, const SeparableLut& lut, ComponentStyle style,
-                    LatticeOrder order) {
+void write_lattice(ReplacingFile& file, const SeparableLut& lut, ComponentStyle style,
+                   LatticeOrder order) {
     // Each channel has only N distinct values: format them once.
     std::array<std::vector<std::string>, 3> texts;
     for (int c = 0; c < 3; ++c) {
@@ -65,14 +65,7 @@ void append_lattice(std::string& out, const SeparableLut& lut, ComponentStyle st
             texts[c].push_back(std::move(text));
         }
     }
-    const std::size_t n = static_cast<std::size_t>(lut.size);
-    std::size_t widest = 0;
-    for (const auto& channel : texts) {
-        for (const auto& text : channel) {
-            widest = std::max(widest, text.size());
-        }
-    }
-    out.reserve(out.size() + n * n * n * (3 * widest + 2 + kEol.size()));
+    std::string& out = file.buffer();
     for_each_entry(lut.size, order, [&](int r, int g, int b) {
         out += texts[0][r];
         out += ' ';
@@ -80,15 +73,17 @@ void append_lattice(std::string& out, const SeparableLut& lut, ComponentStyle st
         out += ' ';
         out += texts[2][b];
         out += kEol;
+        file.flush_if_full();
     });
 }
 
-void append_lattice(std::string& out, const LutTable& table, int size, ComponentStyle style,
-                    LatticeOrder order) {
+void write_lattice(ReplacingFile& file, const LutTable& table, int size, ComponentStyle style,
+                   LatticeOrder order) {
     const std::size_t n = static_cast<std::size_t>(size);
     if (size < 2 || table.size() != n * n * n) {
         throw Error("table de LUT incohérente avec la taille " + std::to_string(size));
     }
+    std::string& out = file.buffer();
     for_each_entry(size, order, [&](int r, int g, int b) {
         const Rgb& entry = table[(static_cast<std::size_t>(b) * n + g) * n + r];
         append_component(out, entry[0], style);
@@ -97,6 +92,7 @@ void append_lattice(std::string& out, const LutTable& table, int size, Component
         out += ' ';
         append_component(out, entry[2], style);
         out += kEol;
+        file.flush_if_full();
     });
 }
 

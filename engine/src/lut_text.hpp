@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "file_io.hpp"
 #include "sorvane/engine.hpp"
 
 namespace sorvane {
@@ -22,10 +23,10 @@ enum class ComponentStyle {
 // correctly rounded, ties to even; a negative v that rounds to zero keeps its sign.
 void append_fixed(std::string& out, double v, int decimals);
 
-// Appends the N³ entry lines, each ended by the platform's line terminator.
-void append_lattice(std::string& out, const SeparableLut& lut, ComponentStyle style,
-                    LatticeOrder order);
-void append_lattice(std::string& out, const LutTable& table, int size, ComponentStyle style,
-                    LatticeOrder order);
+// Writes the N³ entry lines, each ended by the platform's line terminator.
+void write_lattice(ReplacingFile& file, const SeparableLut& lut, ComponentStyle style,
+                   LatticeOrder order);
+void write_lattice(ReplacingFile& file, const LutTable& table, int size, ComponentStyle style,
+                   LatticeOrder order);
 
 }  // namespace sorvane
