@@ -1,0 +1,176 @@
+// The command-line converter as a script sees it: exit status, standard output,
+// standard error and the files it leaves.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ConverterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("quenmoor-cli-" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "in");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void preset(const std::string& name, const std::string& body) {
+        std::ofstream(dir_ / "in" / name, std::ios::binary) << body;
+    }
+
+    Outcome run(std::vector<std::string> args) {
+        args.insert(args.begin(), QUENMOOR_CONVERTER);
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        const fs::path out = dir_ / "stdout";
+        const fs::path err = dir_ / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t pid = 0;
+        Outcome result;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = slurp(out);
+        result.err = slurp(err);
+        return result;
+    }
+
+    fs::path dir_;
+};
+
+const char* const kGoodPreset =
+    R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+<rdf:Description xmlns:crs="http://ns.adobe.com/camera-raw-settings/1.0/" crs:Contrast="25"/>
+</rdf:RDF></x:xmpmeta>)";
+
+TEST_F(ConverterTest, ConvertsEveryPresetAndExitsZero) {
+    preset("Good.xmp", kGoodPreset);
+    const Outcome r = run({(dir_ / "in").string(), (dir_ / "out").string(), "--format", "3dl",
+                           "--format", "csp", "--gamma", "2.4"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "Good.3dl"));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "Good.csp"));
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "Good.cube"));
+}
+
+TEST_F(ConverterTest, DefaultsToCube33AndDrawsNoBarOffTerminal) {
+    preset("Good.xmp", kGoodPreset);
+    const Outcome r = run({(dir_ / "in" / "Good.xmp").string(), (dir_ / "out").string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(slurp(dir_ / "out" / "Good.cube").find("LUT_3D_SIZE 33\n"), std::string::npos);
+}
+
+TEST_F(ConverterTest, GammaChangesTheTable) {
+    preset("Good.xmp", kGoodPreset);
+    ASSERT_EQ(run({(dir_ / "in").string(), (dir_ / "a").string()}).status, 0);
+    ASSERT_EQ(run({(dir_ / "in").string(), (dir_ / "b").string(), "--gamma", "2.2"}).status, 0);
+    ASSERT_EQ(run({(dir_ / "in").string(), (dir_ / "c").string(), "--gamma", "1e0"}).status, 0);
+    EXPECT_EQ(slurp(dir_ / "a" / "Good.cube"), slurp(dir_ / "b" / "Good.cube"));
+    EXPECT_NE(slurp(dir_ / "a" / "Good.cube"), slurp(dir_ / "c" / "Good.cube"));
+}
+
+TEST_F(ConverterTest, SomeFailedPresetsExitThreeWithOneLineEach) {
+    preset("Good.xmp", kGoodPreset);
+    preset("Broken.xmp", "<x:xmpmeta");
+    const Outcome r = run({(dir_ / "in").string(), (dir_ / "out").string(), "--quiet"});
+    EXPECT_EQ(r.status, 3);
+    const std::string prefix = "Erreur sur " + (dir_ / "in" / "Broken.xmp").string() + ": ";
+    EXPECT_EQ(r.out.rfind(prefix, 0), 0u) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "Good.cube"));
+}
+
+TEST_F(ConverterTest, BatchLevelFailuresExitOneWithTheirMessage) {
+    struct Case {
+        std::string source;
+        std::string message;
+    };
+    preset("notes.txt", "not a preset");
+    fs::create_directories(dir_ / "empty");
+    const Case cases[] = {
+        {(dir_ / "in" / "notes.txt").string(),
+         "Chemin source invalide : doit être un fichier ou dossier .xmp"},
+        {(dir_ / "empty").string(), "Aucun fichier .xmp trouvé."},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run({c.source, (dir_ / "out").string()});
+        EXPECT_EQ(r.status, 1) << c.source;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ConverterTest, UsageErrorsExitTwoAndWriteNothing) {
+    preset("Good.xmp", kGoodPreset);
+    const std::string in = (dir_ / "in").string();
+    const std::string out = (dir_ / "out").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {in},
+        {in, out, "--format", "png"},
+        {in, out, "--gamma", "0"},
+        {in, out, "--gamma", "-2.2"},
+        {in, out, "--gamma", "nan"},
+        {in, out, "--gamma", "inf"},
+        {in, out, "--gamma", "2,2"},
+        {in, out, "--gamma", "1e999"},
+        {in, out, "--unknown"},
+    };
+    for (const auto& args : cases) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(args);
+        EXPECT_NE(r.err.find("Erreur d'utilisation"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+TEST_F(ConverterTest, HelpAndVersion) {
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--format"), std::string::npos);
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "3.3\n");
+}
+
+}  // namespace
