@@ -1,0 +1,15 @@
+// Feeds arbitrary bytes to the preset reader: it must return or throw
+// sorvane::Error, never crash, hang or read another file.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "sorvane/engine.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        sorvane::parse_xmp_params(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const sorvane::Error&) {
+    }
+    return 0;
+}
