@@ -19,9 +19,9 @@
 namespace sorvane {
 namespace {
 
-using testing::is_style_created_between;
-using testing::ScratchFolder;
-using testing::write_preset;
+using style_testing::is_style_created_between;
+using style_testing::ScratchFolder;
+using style_testing::write_preset;
 
 constexpr std::time_t kCreated = 1700000000;  // 2023-11-14T22:13:20Z
 constexpr std::string_view kStyleTag =

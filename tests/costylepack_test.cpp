@@ -1,1 +1,427 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "file_io.hpp"
+#include "sorvane/engine.hpp"
+#include "style_test_support.hpp"
+
+namespace sorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using style_testing::is_style_created_between;
+using style_testing::ScratchFolder;
+using style_testing::write_preset;
+
+struct Entry {
+    std::string name;
+    std::uint16_t method = 0;
+    std::time_t mtime = 0;
+    std::string content;
+};
+
+std::vector<Entry> read_archive(const std::string& path) {
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (archive == nullptr) {
+        ADD_FAILURE() << "not a readable archive: " << path << " (libzip error " << code << ")";
+        return {};
+    }
+    std::vector<Entry> entries;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
+        Entry entry{stat.name, stat.comp_method, stat.mtime, std::string(stat.size, '\0')};
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        EXPECT_EQ(zip_fread(file, entry.content.data(), stat.size),
+                  static_cast<zip_int64_t>(stat.size));
+        zip_fclose(file);
+        entries.push_back(std::move(entry));
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+std::vector<std::string> names(const std::vector<Entry>& entries) {
+    std::vector<std::string> result;
+    for (const Entry& e : entries) {
+        result.push_back(e.name);
+    }
+    return result;
+}
+
+std::vector<std::string> folder_listing(const fs::path& folder) {
+    std::vector<std::string> result;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        result.push_back(entry.path().filename().string());
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+// Even seconds: ZIP stores times to two seconds.
+constexpr std::time_t kJune2021 = 1623752430;
+
+void write_file(const std::string& path, const std::string& content, std::time_t mtime) {
+    replace_file(path, content);
+    const timespec times[2] = {{mtime, 0}, {mtime, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(WriteCostylepack, EntriesByFileNameInMemberOrderWithDeflateAndTimes) {
+    ScratchFolder scratch;
+    const std::string long_text(5000, 'a');
+    write_file(scratch.file("styles/one/b.costyle"), long_text, kJune2021);
+    write_file(scratch.file("styles/two/a.costyle"), "<Style />", kJune2021 + 3600);
+    write_file(scratch.file("styles/Café → E6.costyle"), "", kJune2021 - 86400);
+    const std::string pack = scratch.file("out/Looks.costylepack");
+
+    write_costylepack({scratch.file("styles/one/b.costyle"), scratch.file("styles/two/a.costyle"),
+                       scratch.file("styles/Café → E6.costyle")},
+                      pack);
+
+    const std::vector<Entry> entries = read_archive(pack);
+    ASSERT_EQ(names(entries),
+              (std::vector<std::string>{"b.costyle", "a.costyle", "Café → E6.costyle"}));
+    const std::string contents[] = {long_text, "<Style />", ""};
+    const std::time_t times[] = {kJune2021, kJune2021 + 3600, kJune2021 - 86400};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].method, ZIP_CM_DEFLATE) << entries[i].name;
+        EXPECT_EQ(entries[i].content, contents[i]) << entries[i].name;
+        EXPECT_EQ(entries[i].mtime, times[i]) << entries[i].name;
+    }
+    EXPECT_EQ(folder_listing(scratch.file("out")), (std::vector<std::string>{"Looks.costylepack"}));
+}
+
+TEST(WriteCostylepack, LaterMemberOfTheSameNameReplacesTheEntry) {
+    ScratchFolder scratch;
+    write_file(scratch.file("one/x.costyle"), "first", kJune2021);
+    write_file(scratch.file("y.costyle"), "y", kJune2021);
+    write_file(scratch.file("two/x.costyle"), "second", kJune2021 + 2);
+    const std::string pack = scratch.file("P.costylepack");
+
+    write_costylepack(
+        {scratch.file("one/x.costyle"), scratch.file("y.costyle"), scratch.file("two/x.costyle")},
+        pack);
+
+    const std::vector<Entry> entries = read_archive(pack);
+    ASSERT_EQ(names(entries), (std::vector<std::string>{"x.costyle", "y.costyle"}));
+    EXPECT_EQ(entries[0].content, "second");
+    EXPECT_EQ(entries[0].mtime, kJune2021 + 2);
+}
+
+TEST(WriteCostylepack, ReplacesAnEarlierPackAndALeftoverTemporaryArchive) {
+    ScratchFolder scratch;
+    write_file(scratch.file("s.costyle"), "style", kJune2021);
+    const std::string pack = scratch.file("out/P.costylepack");
+    replace_file(pack, "an earlier pack");
+    replace_file(pack + ".zip", "left over by an interrupted run, not an archive");
+
+    write_costylepack({scratch.file("s.costyle")}, pack);
+
+    const std::vector<Entry> entries = read_archive(pack);
+    ASSERT_EQ(names(entries), (std::vector<std::string>{"s.costyle"}));
+    EXPECT_EQ(entries[0].content, "style");
+    EXPECT_EQ(folder_listing(scratch.file("out")), (std::vector<std::string>{"P.costylepack"}));
+}
+
+TEST(WriteCostylepack, NoMembersGivesAnArchiveWithoutEntries) {
+    ScratchFolder scratch;
+    const std::string pack = scratch.file("out/P.costylepack");
+    replace_file(pack, "an earlier pack");
+
+    write_costylepack({}, pack);
+
+    EXPECT_TRUE(read_archive(pack).empty());
+    EXPECT_EQ(fs::file_size(pack), 22u);
+    EXPECT_EQ(folder_listing(scratch.file("out")), (std::vector<std::string>{"P.costylepack"}));
+}
+
+TEST(WriteCostylepack, FailuresThrowAndNeverLeaveAPartialPack) {
+    ScratchFolder scratch;
+    write_file(scratch.file("s.costyle"), "style", kJune2021);
+    const std::string pack = scratch.file("out/P.costylepack");
+    replace_file(pack, "an earlier pack");
+
+    // A member that cannot be read.
+    try {
+        write_costylepack({scratch.file("s.costyle"), scratch.file("gone.costyle")}, pack);
+        ADD_FAILURE() << "no failure for a missing member";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(scratch.file("gone.costyle")), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(read_file(pack), "an earlier pack");
+
+    // The archive cannot be closed: its folder does not exist.
+    const std::string nowhere = (scratch.path() / "missing" / "P.costylepack").string();
+    try {
+        write_costylepack({scratch.file("s.costyle")}, nowhere);
+        ADD_FAILURE() << "no failure for a missing folder";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(nowhere), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(nowhere));
+
+    // The final name is held by a folder that cannot be deleted.
+    const std::string blocked = scratch.file("blocked/P.costylepack/keep");
+    replace_file(blocked, "kept");
+    EXPECT_THROW(
+        write_costylepack({scratch.file("s.costyle")}, scratch.file("blocked/P.costylepack")),
+        Error);
+    EXPECT_EQ(read_file(blocked), "kept");
+}
+
+// Batches with style packs, each with a private system temporary location so the
+// temporary style folders can be watched.
+class StylePackBatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("TMPDIR")) {
+            old_tmpdir_ = old;
+        }
+        fs::create_directory(tmp_);
+        ::setenv("TMPDIR", tmp_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (old_tmpdir_) {
+            ::setenv("TMPDIR", old_tmpdir_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+    std::vector<std::string> temporary_folders() const { return folder_listing(tmp_); }
+
+    // Runs the batch, recording the presets in the order they were converted.
+    BatchReport run(const std::string& input, const std::vector<FormatId>& formats) {
+        return convert_presets(
+            input, out_, 2.2, formats,
+            [&](const PresetOutcome& o, std::size_t, std::size_t) { order_.push_back(o); });
+    }
+    std::string output(const std::string& name) const { return (fs::path(out_) / name).string(); }
+
+    ScratchFolder scratch_;
+    const std::string tmp_ = scratch_.file("tmp");
+    const std::string out_ = scratch_.file("out");
+    std::vector<PresetOutcome> order_;
+    std::optional<std::string> old_tmpdir_;
+};
+
+TEST_F(StylePackBatch, PackOfTheFolderBesideTheStyles) {
+    write_preset(scratch_.file("My Looks/a.xmp"), R"(crs:Saturation="10")");
+    write_preset(scratch_.file("My Looks/b.xmp"), R"(crs:HueAdjustmentRed="50")");
+    write_preset(scratch_.file("My Looks/c.xmp"), R"(crs:Contrast="-12.7")");
+    replace_file(scratch_.file("My Looks/notes.txt"), "not a preset");
+
+    const std::time_t before = std::time(nullptr);
+    const BatchReport report = run(scratch_.file("My Looks") + "/", {"costyle", "costylepack"});
+    const std::time_t after = std::time(nullptr);
+
+    EXPECT_EQ(report.failed, 0u);
+    const std::vector<Entry> entries = read_archive(output("My Looks.costylepack"));
+    ASSERT_EQ(entries.size(), 3u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string base = fs::path(order_[i].path).stem().string();
+        const PresetParams params = load_xmp_params(order_[i].path);
+        EXPECT_EQ(entries[i].name, base + ".costyle");
+        EXPECT_EQ(entries[i].method, ZIP_CM_DEFLATE);
+        EXPECT_TRUE(is_style_created_between(entries[i].content, params, base, before, after))
+            << entries[i].content;
+        EXPECT_TRUE(is_style_created_between(read_file(output(base + ".costyle")), params, base,
+                                             before, after));
+    }
+    EXPECT_EQ(folder_listing(out_), (std::vector<std::string>{"My Looks.costylepack", "a.costyle",
+                                                              "b.costyle", "c.costyle"}));
+    EXPECT_TRUE(temporary_folders().empty());
+}
+
+TEST_F(StylePackBatch, PackAloneFromOneFileThroughTheWindowEntry) {
+    write_preset(scratch_.file("in/Solo.xmp"), R"(crs:Saturation="3")");
+
+    EXPECT_TRUE(convert_presets_batch(scratch_.file("in/Solo.xmp"), out_, 2.2,
+                                      std::vector<FormatId>{"costylepack"}));
+
+    EXPECT_EQ(names(read_archive(output("Solo.costylepack"))),
+              (std::vector<std::string>{"Solo.costyle"}));
+    EXPECT_EQ(folder_listing(out_), (std::vector<std::string>{"Solo.costylepack"}));
+    EXPECT_TRUE(temporary_folders().empty());
+}
+
+TEST_F(StylePackBatch, EveryPresetFailedGivesAPackWithoutEntries) {
+    replace_file(scratch_.file("in/broken.xmp"), "<not xml");
+    write_preset(scratch_.file("in/bad band.xmp"), R"(crs:HueAdjustmentRed="")");
+
+    const BatchReport report = run(scratch_.file("in"), {"costylepack"});
+
+    EXPECT_EQ(report.failed, 2u);
+    EXPECT_TRUE(read_archive(output("in.costylepack")).empty());
+    EXPECT_TRUE(temporary_folders().empty());
+}
+
+TEST_F(StylePackBatch, PresetsSharingABaseNameGiveOneEntryWithTheLaterStyle) {
+    write_preset(scratch_.file("in/A.xmp"), R"(crs:Saturation="10")");
+    write_preset(scratch_.file("in/A.XMP"), R"(crs:Saturation="20")");
+    write_preset(scratch_.file("in/B.xmp"), R"(crs:Saturation="30")");
+
+    const std::time_t before = std::time(nullptr);
+    run(scratch_.file("in"), {"costylepack"});
+    const std::time_t after = std::time(nullptr);
+
+    std::vector<std::string> unique_bases;
+    std::map<std::string, std::string> last_preset_of;
+    for (const PresetOutcome& o : order_) {
+        const std::string base = fs::path(o.path).stem().string();
+        if (!last_preset_of.contains(base)) {
+            unique_bases.push_back(base + ".costyle");
+        }
+        last_preset_of[base] = o.path;
+    }
+    const std::vector<Entry> entries = read_archive(output("in.costylepack"));
+    ASSERT_EQ(names(entries), unique_bases);
+    for (const Entry& e : entries) {
+        const std::string base = fs::path(e.name).stem().string();
+        EXPECT_TRUE(is_style_created_between(e.content, load_xmp_params(last_preset_of[base]), base,
+                                             before, after))
+            << e.content;
+    }
+}
+
+TEST_F(StylePackBatch, StyleThatCannotBeWrittenFailsItsPresetAndStaysOutOfThePack) {
+    write_preset(scratch_.file("in/a.xmp"), R"(crs:Saturation="10")");
+    write_preset(scratch_.file("in/b.xmp"), R"(crs:Saturation="20")");
+    replace_file(scratch_.file("out/a.costyle/keep"), "a folder holds the style's name");
+
+    const BatchReport report = run(scratch_.file("in"), {"costyle", "costylepack"});
+
+    EXPECT_EQ(report.failed, 1u);
+    for (const PresetOutcome& o : order_) {
+        EXPECT_EQ(o.failure.has_value(), o.path.ends_with("a.xmp")) << o.path;
+    }
+    EXPECT_EQ(names(read_archive(output("in.costylepack"))),
+              (std::vector<std::string>{"b.costyle"}));
+    EXPECT_TRUE(temporary_folders().empty());
+}
+
+TEST_F(StylePackBatch, UnwritablePackIsABatchFailure) {
+    write_preset(scratch_.file("in/a.xmp"), R"(crs:Saturation="10")");
+    replace_file(scratch_.file("out/in.costylepack/keep"), "a folder holds the pack's name");
+
+    try {
+        run(scratch_.file("in"), {"costyle", "costylepack"});
+        ADD_FAILURE() << "the batch did not fail";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(output("in.costylepack")), std::string::npos)
+            << e.what();
+    }
+    ASSERT_EQ(order_.size(), 1u);
+    EXPECT_FALSE(order_[0].failure.has_value());
+    EXPECT_TRUE(fs::is_regular_file(output("a.costyle")));
+    EXPECT_EQ(read_file(output("in.costylepack/keep")), "a folder holds the pack's name");
+    // Left for inspection, with the style that did not make it into a pack.
+    const std::vector<std::string> left = temporary_folders();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].starts_with("costyles_")) << left[0];
+    EXPECT_EQ(folder_listing(fs::path(tmp_) / left[0]), (std::vector<std::string>{"a.costyle"}));
+}
+
+TEST_F(StylePackBatch, TemporaryFolderThatCannotBeCreatedIsABatchFailure) {
+    write_preset(scratch_.file("in/a.xmp"), R"(crs:Saturation="10")");
+    ::setenv("TMPDIR", scratch_.file("no such folder/x").c_str(), 1);
+
+    EXPECT_THROW(run(scratch_.file("in"), {"costyle", "costylepack"}), Error);
+    EXPECT_TRUE(order_.empty());
+    EXPECT_TRUE(folder_listing(out_).empty());
+
+    // Styles without a pack need no temporary folder.
+    run(scratch_.file("in"), {"costyle"});
+    EXPECT_EQ(folder_listing(out_), (std::vector<std::string>{"a.costyle"}));
+}
+
+TEST_F(StylePackBatch, BatchLeftEarlyRemovesItsTemporaryFolder) {
+    write_preset(scratch_.file("in/a.xmp"), R"(crs:Saturation="10")");
+
+    EXPECT_THROW(convert_presets(scratch_.file("in"), out_, 2.2, {"costylepack"},
+                                 [](const PresetOutcome&, std::size_t, std::size_t) {
+                                     throw std::runtime_error("stopped by the caller");
+                                 }),
+                 std::runtime_error);
+
+    EXPECT_TRUE(temporary_folders().empty());
+    EXPECT_TRUE(folder_listing(out_).empty());
+}
+
+// The element's Name attribute, or nullopt when text is not well-formed XML.
+std::optional<std::string> style_name_of(const std::string& text) {
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (doc == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> name;
+    const xmlNode* root = xmlDocGetRootElement(doc);
+    if (root != nullptr && xmlStrEqual(root->name, BAD_CAST "Style")) {
+        if (xmlChar* value = xmlGetProp(root, BAD_CAST "Name")) {
+            name = reinterpret_cast<const char*>(value);
+            xmlFree(value);
+        }
+    }
+    xmlFreeDoc(doc);
+    return name;
+}
+
+TEST_F(StylePackBatch, CorpusThroughEveryFormat) {
+    const fs::path corpus = QUENMOOR_CORPUS_DIR;
+    if (!fs::is_directory(corpus)) {
+        GTEST_SKIP() << "no preset corpus at " << corpus;
+    }
+    const std::vector<FormatId> every_format(kFormatIds.begin(), kFormatIds.end());
+
+    const std::time_t before = std::time(nullptr);
+    const BatchReport report = run(corpus.string(), every_format);
+    const std::time_t after = std::time(nullptr);
+
+    ASSERT_GT(report.total, 0u);
+    std::vector<std::string> converted;
+    for (const PresetOutcome& o : order_) {
+        if (o.failure) {
+            continue;
+        }
+        const std::string base = fs::path(o.path).stem().string();
+        converted.push_back(base + ".costyle");
+        const std::string style = read_file(output(base + ".costyle"));
+        EXPECT_TRUE(is_style_created_between(style, load_xmp_params(o.path), base, before, after))
+            << o.path;
+        EXPECT_EQ(style_name_of(style), base) << style;
+        EXPECT_TRUE(fs::is_regular_file(output(base + ".3dl"))) << o.path;
+        EXPECT_TRUE(fs::is_regular_file(output(base + ".csp"))) << o.path;
+    }
+    EXPECT_EQ(converted.size(), report.total - report.failed);
+
+    const std::vector<Entry> entries =
+        read_archive(output(corpus.filename().string() + ".costylepack"));
+    EXPECT_EQ(names(entries), converted);
+    for (const Entry& e : entries) {
+        EXPECT_EQ(style_name_of(e.content), fs::path(e.name).stem().string()) << e.content;
+    }
+    EXPECT_TRUE(temporary_folders().empty());
+}
+
+}  // namespace
+}  // namespace sorvane

@@ -12,7 +12,7 @@
 #include "file_io.hpp"
 #include "sorvane/engine.hpp"
 
-namespace sorvane::testing {
+namespace sorvane::style_testing {
 
 namespace fs = std::filesystem;
 
@@ -70,4 +70,4 @@ inline bool is_style_created_between(const std::string& text, const PresetParams
     return false;
 }
 
-}  // namespace sorvane::testing
+}  // namespace sorvane::style_testing

@@ -1,16 +1,89 @@
 #include "style_steps.hpp"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "file_io.hpp"
+
+namespace fs = std::filesystem;
 
 namespace sorvane {
+namespace {
+
+bool contains(const std::vector<FormatId>& formats, std::string_view id) {
+    return std::find(formats.begin(), formats.end(), id) != formats.end();
+}
+
+// mkdtemp creates the folder with a name no other process holds, readable by its owner only.
+std::string create_pack_folder() {
+    std::error_code ec;
+    const fs::path temp_root = fs::temp_directory_path(ec);
+    if (ec) {
+        throw Error("impossible de créer le dossier temporaire des styles : " + ec.message());
+    }
+    std::string pattern = (temp_root / "costyles_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw_system_error("impossible de créer le dossier temporaire des styles " + pattern,
+                           errno);
+    }
+    return pattern;
+}
+
+void remove_quietly(const std::string& folder) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+std::string join(const std::string& folder, const std::string& file_name) {
+    return (fs::path(folder) / file_name).string();
+}
+
+}  // namespace
 
 StyleSteps::StyleSteps(const std::vector<FormatId>& formats)
-    : want_style_(std::find(formats.begin(), formats.end(), "costyle") != formats.end()) {}
+    : want_style_(contains(formats, "costyle")) {
+    if (contains(formats, "costylepack")) {
+        pack_folder_ = create_pack_folder();
+    }
+}
 
-StyleSteps::~StyleSteps() = default;
+StyleSteps::~StyleSteps() {
+    if (pack_folder_) {
+        remove_quietly(*pack_folder_);
+    }
+}
 
-void StyleSteps::write_preset(const PresetParams&, const std::string&, const std::string&) {}
+void StyleSteps::write_preset(const PresetParams& params, const std::string& output_folder,
+                              const std::string& base_name) {
+    const std::string file_name = base_name + ".costyle";
+    if (want_style_) {
+        write_costyle(join(output_folder, file_name), params, base_name);
+    }
+    if (pack_folder_) {
+        const std::string member = join(*pack_folder_, file_name);
+        write_costyle(member, params, base_name);
+        // Presets sharing a base name share this file: the later style replaced the
+        // earlier one, which keeps its place in the pack.
+        if (std::find(members_.begin(), members_.end(), member) == members_.end()) {
+            members_.push_back(member);
+        }
+    }
+}
 
-void StyleSteps::finish(const std::string&, const std::string&) {}
+void StyleSteps::finish(const std::string& output_folder, const std::string& batch_name) {
+    if (!pack_folder_) {
+        return;
+    }
+    // Released before writing: when the pack cannot be written the folder stays for
+    // inspection instead of being removed on the way out.
+    const std::string folder = std::move(*pack_folder_);
+    pack_folder_.reset();
+    write_costylepack(members_, join(output_folder, batch_name + ".costylepack"));
+    remove_quietly(folder);
+}
 
 }  // namespace sorvane
