@@ -17,7 +17,7 @@ public:
     explicit StyleSteps(const std::vector<FormatId>& formats);
     StyleSteps(const StyleSteps&) = delete;
     StyleSteps& operator=(const StyleSteps&) = delete;
-    // Removes the temporary style folder if finish() did not.
+    // Removes the temporary style folder when the batch ends before finish().
     ~StyleSteps();
 
     // Writes the preset's style into the output folder and/or the pack folder.
@@ -25,6 +25,7 @@ public:
                       const std::string& base_name);
 
     // Writes <output_folder>/<batch_name>.costylepack and removes the temporary folder.
+    // When the pack cannot be written, throws Error and leaves the folder in place.
     void finish(const std::string& output_folder, const std::string& batch_name);
 
 private:
