@@ -33,14 +33,14 @@ std::string csp_header(int size) {
 
 void write_csp(const std::string& path, const LutTable& table, int size) {
     ReplacingFile file(path);
-    file.buffer() = csp_header(size);
+    file.append(csp_header(size));
     write_lattice(file, table, size, ComponentStyle::decimals, LatticeOrder::red_fastest);
     file.commit();
 }
 
 void write_csp(const std::string& path, const SeparableLut& lut) {
     ReplacingFile file(path);
-    file.buffer() = csp_header(lut.size);
+    file.append(csp_header(lut.size));
     write_lattice(file, lut, ComponentStyle::decimals, LatticeOrder::red_fastest);
     file.commit();
 }

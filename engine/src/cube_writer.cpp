@@ -46,14 +46,14 @@ std::string cube_header(std::string_view title, int size, double domain_min, dou
 void write_cube(const std::string& path, const LutTable& table, int size, std::string_view title,
                 double domain_min, double domain_max) {
     ReplacingFile file(path);
-    file.buffer() = cube_header(title, size, domain_min, domain_max);
+    file.append(cube_header(title, size, domain_min, domain_max));
     write_lattice(file, table, size, ComponentStyle::decimals, LatticeOrder::red_fastest);
     file.commit();
 }
 
 void write_cube(const std::string& path, const SeparableLut& lut, std::string_view title) {
     ReplacingFile file(path);
-    file.buffer() = cube_header(title, lut.size, 0.0, 1.0);
+    file.append(cube_header(title, lut.size, 0.0, 1.0));
     write_lattice(file, lut, ComponentStyle::decimals, LatticeOrder::red_fastest);
     file.commit();
 }

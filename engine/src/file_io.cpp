@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -81,7 +82,8 @@ std::string read_file(const std::string& path) {
     return bytes;
 }
 
-ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
+ReplacingFile::ReplacingFile(std::string path)
+    : path_(std::move(path)), buffer_(std::make_unique<char[]>(kPiece)) {
     for (int attempt = 0; fd_ < 0; ++attempt) {
         temp_path_ = temporary_sibling(path_, attempt);
         fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -89,7 +91,6 @@ ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
             fail(errno);
         }
     }
-    buffer_.reserve(kPiece + (kPiece >> 2));
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -105,19 +106,34 @@ void ReplacingFile::fail(int error_number) const {
     throw_system_error("écriture impossible de " + path_, error_number);
 }
 
-void ReplacingFile::flush() {
-    std::string_view rest = buffer_;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(fd_, rest.data(), rest.size());
+void ReplacingFile::append(std::string_view text) {
+    if (text.size() > kPiece - used_) {
+        flush();
+        if (text.size() > kPiece) {
+            write_out(text);
+            return;
+        }
+    }
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+}
+
+void ReplacingFile::write_out(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
             fail(errno);
         }
-        rest.remove_prefix(static_cast<std::size_t>(n));
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    buffer_.clear();
+}
+
+void ReplacingFile::flush() {
+    write_out(std::string_view(buffer_.get(), used_));
+    used_ = 0;
 }
 
 void ReplacingFile::commit() {
@@ -136,7 +152,7 @@ void ReplacingFile::commit() {
 
 void replace_file(const std::string& path, std::string_view content) {
     ReplacingFile file(path);
-    file.buffer() = content;
+    file.append(content);
     file.commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "text_util.hpp"
 
@@ -56,7 +57,8 @@ void append_fixed(std::string& out, double v, int decimals) {
 
 void write_lattice(ReplacingFile& file, const SeparableLut& lut, ComponentStyle style,
                    LatticeOrder order) {
-    // Each channel has only N distinct values: format them once.
+    // Each channel has only N distinct values: format them once. Every line is then
+    // a fixed head, the text of the fastest channel and a fixed tail.
     std::array<std::vector<std::string>, 3> texts;
     for (int c = 0; c < 3; ++c) {
         for (const double v : lut.channel[c]) {
@@ -65,16 +67,28 @@ void write_lattice(ReplacingFile& file, const SeparableLut& lut, ComponentStyle 
             texts[c].push_back(std::move(text));
         }
     }
-    std::string& out = file.buffer();
-    for_each_entry(lut.size, order, [&](int r, int g, int b) {
-        out += texts[0][r];
-        out += ' ';
-        out += texts[1][g];
-        out += ' ';
-        out += texts[2][b];
-        out += kEol;
-        file.flush_if_full();
-    });
+    const bool red_fastest = order == LatticeOrder::red_fastest;
+    const std::vector<std::string>& fastest = texts[red_fastest ? 0 : 2];
+    std::string head;
+    std::string tail;
+    for (int outer = 0; outer < lut.size; ++outer) {
+        for (int middle = 0; middle < lut.size; ++middle) {
+            if (red_fastest) {
+                tail = ' ' + texts[1][middle] + ' ' + texts[2][outer] + std::string(kEol);
+            } else {
+                head = texts[0][outer] + ' ' + texts[1][middle] + ' ';
+                tail = kEol;
+            }
+            for (const std::string& text : fastest) {
+                const std::size_t length = head.size() + text.size() + tail.size();
+                char* p = file.room(length);
+                std::memcpy(p, head.data(), head.size());
+                std::memcpy(p + head.size(), text.data(), text.size());
+                std::memcpy(p + head.size() + text.size(), tail.data(), tail.size());
+                file.advance(length);
+            }
+        }
+    }
 }
 
 void write_lattice(ReplacingFile& file, const LutTable& table, int size, ComponentStyle style,
@@ -83,16 +97,17 @@ void write_lattice(ReplacingFile& file, const LutTable& table, int size, Compone
     if (size < 2 || table.size() != n * n * n) {
         throw Error("table de LUT incohérente avec la taille " + std::to_string(size));
     }
-    std::string& out = file.buffer();
+    std::string line;
     for_each_entry(size, order, [&](int r, int g, int b) {
         const Rgb& entry = table[(static_cast<std::size_t>(b) * n + g) * n + r];
-        append_component(out, entry[0], style);
-        out += ' ';
-        append_component(out, entry[1], style);
-        out += ' ';
-        append_component(out, entry[2], style);
-        out += kEol;
-        file.flush_if_full();
+        line.clear();
+        append_component(line, entry[0], style);
+        line += ' ';
+        append_component(line, entry[1], style);
+        line += ' ';
+        append_component(line, entry[2], style);
+        line += kEol;
+        file.append(line);
     });
 }
 

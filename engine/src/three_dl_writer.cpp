@@ -39,14 +39,14 @@ std::string three_dl_header(int size) {
 
 void write_3dl(const std::string& path, const LutTable& table, int size) {
     ReplacingFile file(path);
-    file.buffer() = three_dl_header(size);
+    file.append(three_dl_header(size));
     write_lattice(file, table, size, ComponentStyle::twelve_bit, LatticeOrder::blue_fastest);
     file.commit();
 }
 
 void write_3dl(const std::string& path, const SeparableLut& lut) {
     ReplacingFile file(path);
-    file.buffer() = three_dl_header(lut.size);
+    file.append(three_dl_header(lut.size));
     write_lattice(file, lut, ComponentStyle::twelve_bit, LatticeOrder::blue_fastest);
     file.commit();
 }
