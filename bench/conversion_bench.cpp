@@ -25,6 +25,7 @@ namespace {
 
 const fs::path kExamples = QUENMOOR_EXAMPLES_DIR;
 const std::string kConverter = QUENMOOR_CONVERTER;
+const std::string kWriteBytes = QUENMOOR_WRITE_BYTES;
 const std::vector<std::string> kLutFormats = {"cube33", "cube65", "3dl", "csp"};
 
 fs::path scratch_folder(const std::string& name) {
@@ -50,9 +51,9 @@ void write_once(const fs::path& path, const std::string& bytes) {
     }
 }
 
-// Runs the converter to completion; returns its peak resident memory in bytes.
-long run_converter(const std::vector<std::string>& args) {
-    std::vector<std::string> argv_text = {kConverter};
+// Runs a program to completion; returns its peak resident memory in bytes.
+long run_process(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv_text = {program};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argv_text) {
@@ -60,14 +61,14 @@ long run_converter(const std::vector<std::string>& args) {
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, kConverter.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-        throw std::runtime_error("cannot start " + kConverter);
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        throw std::runtime_error("cannot start " + program);
     }
     int status = 0;
     struct rusage usage {};
     ::wait4(pid, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("converter failed");
+        throw std::runtime_error(program + " failed");
     }
     return usage.ru_maxrss * 1024L;
 }
@@ -114,18 +115,32 @@ void BM_ConverterAllLutFormats(benchmark::State& state) {
     const auto formats = lut_format_args(kLutFormats);
     args.insert(args.end(), formats.begin(), formats.end());
     for (auto _ : state) {
-        run_converter(args);
+        run_process(kConverter, args);
     }
     state.counters["output_bytes"] = static_cast<double>(folder_bytes(out));
 }
 
-void BM_ConverterWriteBufferOnly(benchmark::State& state) {
-    const fs::path out = scratch_folder("cli-one-baseline");
+std::uintmax_t converter_output_bytes(const fs::path& out) {
     std::vector<std::string> args = {(kExamples / "Warm Fade.xmp").string(), out.string()};
     const auto formats = lut_format_args(kLutFormats);
     args.insert(args.end(), formats.begin(), formats.end());
-    run_converter(args);
-    const std::string bytes(folder_bytes(out), 'x');
+    run_process(kConverter, args);
+    return folder_bytes(out);
+}
+
+// The same bytes written by a process of its own, start-up included.
+void BM_WriterProcessSameBytes(benchmark::State& state) {
+    const fs::path out = scratch_folder("cli-one-process-baseline");
+    const std::uintmax_t count = converter_output_bytes(out);
+    for (auto _ : state) {
+        run_process(kWriteBytes, {(out / "buffer").string(), std::to_string(count)});
+    }
+    state.counters["output_bytes"] = static_cast<double>(count);
+}
+
+void BM_ConverterWriteBufferOnly(benchmark::State& state) {
+    const fs::path out = scratch_folder("cli-one-baseline");
+    const std::string bytes(converter_output_bytes(out), 'x');
     for (auto _ : state) {
         write_once(out / "buffer", bytes);
     }
@@ -136,9 +151,8 @@ void BM_ConverterWriteBufferOnly(benchmark::State& state) {
 void BM_ConverterHundredPresets(benchmark::State& state) {
     const fs::path in = scratch_folder("cli-hundred-in");
     const fs::path out = scratch_folder("cli-hundred-out");
-    const std::vector<fs::path> sources = {kExamples / "Warm Fade.xmp",
-                                           kExamples / "Cool Matte.xmp",
-                                           kExamples / "Mono Punch.xmp"};
+    const std::vector<fs::path> sources = {
+        kExamples / "Warm Fade.xmp", kExamples / "Cool Matte.xmp", kExamples / "Mono Punch.xmp"};
     for (int i = 0; i < 100; ++i) {
         fs::copy_file(sources[i % sources.size()], in / ("preset " + std::to_string(i) + ".xmp"));
     }
@@ -147,13 +161,17 @@ void BM_ConverterHundredPresets(benchmark::State& state) {
     args.insert(args.end(), formats.begin(), formats.end());
     long peak = 0;
     for (auto _ : state) {
-        peak = std::max(peak, run_converter(args));
+        peak = std::max(peak, run_process(kConverter, args));
     }
     state.counters["peak_rss_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
 }
 
-double min_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-double max_of(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+double min_of(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+double max_of(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+}
 
 void noisy(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)
@@ -170,6 +188,7 @@ BENCHMARK(BM_Cube65SynthesiseAndWrite)->Apply(noisy);
 BENCHMARK(BM_Cube65WriteBufferOnly)->Apply(noisy);
 BENCHMARK(BM_ConverterAllLutFormats)->Apply(noisy);
 BENCHMARK(BM_ConverterWriteBufferOnly)->Apply(noisy);
+BENCHMARK(BM_WriterProcessSameBytes)->Apply(noisy);
 BENCHMARK(BM_ConverterHundredPresets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK_MAIN();
