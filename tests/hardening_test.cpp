@@ -1,0 +1,363 @@
+// Hostile input, write faults, interruption and concurrency: the converter must
+// never crash, hang, read a file a preset names, or leave a truncated or lost file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sorvane/engine.hpp"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<sorvane::FormatId> kAllFormats = {"cube33", "cube65",  "3dl",
+                                                    "csp",    "costyle", "costylepack"};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void spit(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string preset_with(const std::string& settings) {
+    return R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+           R"(<rdf:Description xmlns:crs="http://ns.adobe.com/camera-raw-settings/1.0/" )" +
+           settings + "/></rdf:RDF></x:xmpmeta>";
+}
+
+const std::string kPreset =
+    preset_with(R"(crs:Exposure2012="+0.4" crs:Contrast="20" crs:Saturation="5" )"
+                R"(crs:ToneCurvePV2012="0, 10, 128, 140, 255, 245" crs:HueAdjustmentRed="10")");
+
+// Every file of a folder (recursively), by path relative to it, with its bytes.
+std::map<std::string, std::string> contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), folder).string()] = slurp(entry.path());
+        }
+    }
+    return files;
+}
+
+// The Created time differs between runs; everything else must not.
+std::string without_created(std::string style) {
+    const auto at = style.find("Created=\"");
+    return at == std::string::npos ? style : style.erase(at, 30);
+}
+
+struct Batch {
+    sorvane::BatchReport report;
+    std::map<std::string, std::string> failures;  // file name → failure text
+};
+
+Batch convert(const fs::path& source, const fs::path& out,
+              const std::vector<sorvane::FormatId>& formats = {"cube33", "costyle"},
+              const std::function<void(std::size_t)>& after_preset = {}) {
+    Batch batch;
+    batch.report = sorvane::convert_presets(
+        source.string(), out.string(), 2.2, formats,
+        [&](const sorvane::PresetOutcome& outcome, std::size_t index, std::size_t) {
+            if (outcome.failure) {
+                batch.failures[fs::path(outcome.path).filename().string()] = *outcome.failure;
+            }
+            if (after_preset) {
+                after_preset(index);
+            }
+        });
+    return batch;
+}
+
+class HardeningTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("quenmoor-hardening-" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "in");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+};
+
+TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
+    const fs::path secret = dir_ / "secret.txt";
+    spit(secret, "SECRET-MARKER-7731");
+    std::string nested;
+    for (int i = 0; i < 100000; ++i) {
+        nested += "<a>";
+    }
+    std::string binary;
+    std::mt19937 random(7);
+    for (int i = 0; i < 4096; ++i) {
+        binary += static_cast<char>(random());
+    }
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string expected;  // a part of the failure text
+    };
+    const std::vector<Case> cases = {
+        {"laughs.xmp",
+         "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"ha\"><!ENTITY b "
+         "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>" +
+             preset_with("crs:Contrast=\"&c;\""),
+         "DOCTYPE"},
+        {"external.xmp",
+         "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY s SYSTEM \"file://" + secret.string() +
+             "\">]>" + preset_with("crs:HueAdjustmentRed=\"&s;\""),
+         "DOCTYPE"},
+        {"nested.xmp", nested, "XML mal formé"},
+        {"text.xmp", "This is not a preset, just words.", "XML mal formé"},
+        {"binary.xmp", binary, "XML mal formé"},
+        {"empty.xmp", "", "XML mal formé"},
+        {"bad band.xmp", preset_with(R"(crs:HueAdjustmentRed="warm")"), "HueAdjustmentRed"},
+    };
+    for (const Case& c : cases) {
+        spit(dir_ / "in" / c.name, c.bytes);
+    }
+    fs::create_directories(dir_ / "in" / "folder.xmp");
+
+    const Batch batch = convert(dir_ / "in", dir_ / "out", kAllFormats);
+    EXPECT_EQ(batch.report.total, cases.size() + 1);
+    EXPECT_EQ(batch.report.failed, cases.size() + 1);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(batch.failures.count(c.name)) << c.name;
+        EXPECT_NE(batch.failures.at(c.name).find(c.expected), std::string::npos)
+            << c.name << ": " << batch.failures.at(c.name);
+        EXPECT_EQ(batch.failures.at(c.name).find("SECRET-MARKER"), std::string::npos);
+    }
+    EXPECT_NE(batch.failures.at("folder.xmp").find("dossier"), std::string::npos);
+    // Only the pack, which holds no entry: no preset produced anything.
+    EXPECT_EQ(contents(dir_ / "out").size(), 1u);
+}
+
+TEST_F(HardeningTest, OddButValidPresetsConvert) {
+    // UTF-16 with a byte-order mark reads like its UTF-8 twin.
+    spit(dir_ / "in" / "utf8.xmp", kPreset);
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + kPreset) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    spit(dir_ / "in" / "utf16.xmp", utf16);
+    // 50 MB of padding around the settings.
+    std::string big =
+        kPreset.substr(0, kPreset.size() - std::string("/></rdf:RDF></x:xmpmeta>").size());
+    big += "><crs:Padding>";
+    const std::string chunk = "<rdf:li>" + std::string(1000, 'p') + "</rdf:li>";
+    while (big.size() < 50u * 1024 * 1024) {
+        big += chunk;
+    }
+    big += "</crs:Padding></rdf:Description></rdf:RDF></x:xmpmeta>";
+    spit(dir_ / "in" / "big.xmp", big);
+
+    const Batch batch = convert(dir_ / "in", dir_ / "out", {"cube33"});
+    EXPECT_TRUE(batch.failures.empty()) << batch.failures.begin()->second;
+    const std::string reference = slurp(dir_ / "out" / "utf8.cube");
+    const auto body = [](const std::string& cube) { return cube.substr(cube.find("LUT_3D_SIZE")); };
+    EXPECT_EQ(body(slurp(dir_ / "out" / "utf16.cube")), body(reference));
+    EXPECT_EQ(body(slurp(dir_ / "out" / "big.cube")), body(reference));
+}
+
+TEST_F(HardeningTest, FileNamesOfEveryKindNameTheirOutputs) {
+    const std::vector<std::string> names = {"with space", "salt & pepper", "say \"cheese\"",
+                                            "l'été à Zürich", "two\nlines"};
+    for (const std::string& name : names) {
+        spit(dir_ / "in" / (name + ".xmp"), kPreset);
+    }
+    const std::string longest(251, 'n');  // 255 bytes with ".xmp"
+    spit(dir_ / "in" / (longest + ".xmp"), kPreset);
+
+    const Batch batch = convert(dir_ / "in", dir_ / "out", {"cube33", "costyle"});
+    for (const std::string& name : names) {
+        EXPECT_FALSE(batch.failures.count(name + ".xmp")) << batch.failures.at(name + ".xmp");
+        EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / (name + ".cube"))) << name;
+        EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / (name + ".costyle"))) << name;
+    }
+    // The title stays on its line; the style name keeps the line break as a reference.
+    EXPECT_NE(slurp(dir_ / "out" / "two\nlines.cube").find("TITLE \"two lines\"\n"),
+              std::string::npos);
+    EXPECT_NE(slurp(dir_ / "out" / "two\nlines.costyle").find("Name=\"two&#10;lines\""),
+              std::string::npos);
+    // No output name fits the file system's limit: a clear failure for that preset.
+    ASSERT_TRUE(batch.failures.count(longest + ".xmp"));
+    EXPECT_NE(batch.failures.at(longest + ".xmp").find("File name too long"), std::string::npos);
+}
+
+TEST_F(HardeningTest, PresetDeletedBetweenListingAndReading) {
+    for (const char* name : {"a.xmp", "b.xmp", "c.xmp"}) {
+        spit(dir_ / "in" / name, kPreset);
+    }
+    const Batch batch = convert(dir_ / "in", dir_ / "out", {"cube33"}, [&](std::size_t index) {
+        if (index == 0) {
+            for (const auto& entry : fs::directory_iterator(dir_ / "in")) {
+                if (!fs::exists(dir_ / "out" /
+                                entry.path().filename().replace_extension(".cube"))) {
+                    fs::remove(entry.path());
+                }
+            }
+        }
+    });
+    EXPECT_EQ(batch.report.total, 3u);
+    EXPECT_EQ(batch.report.failed, 2u);
+    for (const auto& [name, failure] : batch.failures) {
+        EXPECT_NE(failure.find("No such file or directory"), std::string::npos) << failure;
+    }
+}
+
+// Write faults: each is reported as the batch's or the preset's failure, and no
+// final name ever holds a part of a file.
+TEST_F(HardeningTest, WriteFaultsLoseNothingAlreadyWritten) {
+    spit(dir_ / "in" / "A.xmp", kPreset);
+
+    // The output folder is a file: the batch fails.
+    spit(dir_ / "file-out", "keep me");
+    EXPECT_THROW(convert(dir_ / "in", dir_ / "file-out"), sorvane::Error);
+    EXPECT_EQ(slurp(dir_ / "file-out"), "keep me");
+
+    // An output name is taken by a folder: that preset fails, the folder stays as it was.
+    fs::create_directories(dir_ / "out" / "A.cube" / "inside");
+    Batch batch = convert(dir_ / "in", dir_ / "out", {"3dl", "cube33", "csp"});
+    ASSERT_TRUE(batch.failures.count("A.xmp"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "out" / "A.cube" / "inside"));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "A.3dl")) << "written before the failure";
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "A.csp")) << "the rest of the preset is skipped";
+    fs::remove_all(dir_ / "out");
+
+    // The disk fills up in the middle of a 65-point table: the earlier file stays whole.
+    ASSERT_TRUE(convert(dir_ / "in", dir_ / "out", {"cube65"}).failures.empty());
+    const std::string before = slurp(dir_ / "out" / "A.cube");
+    spit(dir_ / "in" / "A.xmp", preset_with(R"(crs:Contrast="-50")"));
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    batch = convert(dir_ / "in", dir_ / "out", {"cube65"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous_handler);
+    ASSERT_TRUE(batch.failures.count("A.xmp"));
+    EXPECT_NE(batch.failures.at("A.xmp").find("écriture impossible"), std::string::npos);
+    EXPECT_EQ(slurp(dir_ / "out" / "A.cube"), before);
+    EXPECT_EQ(contents(dir_ / "out").size(), 1u) << "no temporary file left behind";
+
+    // The temporary style folder cannot be created: the batch fails.
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string saved_tmpdir = tmpdir != nullptr ? tmpdir : "";
+    setenv("TMPDIR", (dir_ / "file-out").c_str(), 1);
+    EXPECT_THROW(convert(dir_ / "in", dir_ / "out2", {"costylepack"}), sorvane::Error);
+    if (tmpdir != nullptr) {
+        setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+}
+
+// Killed at any moment, the converter leaves under final names only files identical
+// to those of a run that was not interrupted.
+TEST_F(HardeningTest, KilledConverterLeavesOnlyWholeFiles) {
+    for (int i = 0; i < 12; ++i) {
+        spit(dir_ / "in" / ("preset " + std::to_string(i) + ".xmp"),
+             preset_with("crs:Contrast=\"" + std::to_string(i * 7 - 40) + "\""));
+    }
+    const auto run = [&](const fs::path& out, int kill_after_ms) {
+        std::vector<std::string> args = {QUENMOOR_CONVERTER, (dir_ / "in").string(), out.string(),
+                                         "--quiet"};
+        for (const char* id : {"cube33", "cube65", "3dl", "csp", "costyle"}) {
+            args.push_back("--format");
+            args.push_back(id);
+        }
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        if (kill_after_ms >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms));
+            kill(pid, SIGKILL);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    };
+    run(dir_ / "clean", -1);
+    std::map<std::string, std::string> clean = contents(dir_ / "clean");
+    ASSERT_EQ(clean.size(), 12u * 5);
+
+    std::mt19937 random(20261215);
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const fs::path out = dir_ / ("killed" + std::to_string(attempt));
+        run(out, static_cast<int>(random() % 400));
+        if (!fs::exists(out)) {
+            continue;  // killed before it created the output folder
+        }
+        for (const auto& [name, bytes] : contents(out)) {
+            if (name.starts_with(".quenmoor-")) {
+                continue;  // a temporary file the kill interrupted
+            }
+            ASSERT_TRUE(clean.count(name)) << name;
+            if (name.ends_with(".costyle")) {
+                EXPECT_EQ(without_created(bytes), without_created(clean.at(name))) << name;
+            } else {
+                EXPECT_EQ(bytes, clean.at(name)) << name;
+            }
+        }
+    }
+}
+
+// Two batches on two threads give exactly what they give one after the other.
+TEST_F(HardeningTest, ConcurrentBatchesMatchSequentialOnes) {
+    const std::string examples = QUENMOOR_EXAMPLES_DIR;
+    fs::create_directories(dir_ / "in2");
+    for (int i = 0; i < 4; ++i) {
+        spit(dir_ / "in" / ("one " + std::to_string(i) + ".xmp"),
+             preset_with("crs:Exposure2012=\"" + std::to_string(i) + "\""));
+    }
+    for (const auto& entry : fs::directory_iterator(examples)) {
+        fs::copy_file(entry.path(), dir_ / "in2" / entry.path().filename());
+    }
+    const std::vector<sorvane::FormatId> formats = {"cube33", "cube65", "3dl", "csp", "costyle"};
+    convert(dir_ / "in", dir_ / "seq1", formats);
+    convert(dir_ / "in2", dir_ / "seq2", formats);
+    std::thread first([&] { convert(dir_ / "in", dir_ / "par1", formats); });
+    std::thread second([&] { convert(dir_ / "in2", dir_ / "par2", formats); });
+    first.join();
+    second.join();
+    for (const auto& [sequential, parallel] : {std::pair{"seq1", "par1"}, {"seq2", "par2"}}) {
+        auto expected = contents(dir_ / sequential);
+        auto actual = contents(dir_ / parallel);
+        for (auto* files : {&expected, &actual}) {
+            for (auto& [name, bytes] : *files) {
+                bytes = without_created(bytes);
+            }
+        }
+        EXPECT_EQ(actual, expected);
+    }
+}
+
+}  // namespace
