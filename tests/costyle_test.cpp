@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
@@ -269,13 +270,20 @@ TEST(CostyleDocument, CreatedIsUtc) {
         {4102444799, "2099-12-31T23:59:59Z"},
     };
     // The local zone must not leak into a UTC time.
+    const char* old_zone = std::getenv("TZ");
+    const std::optional<std::string> saved_zone =
+        old_zone ? std::optional<std::string>(old_zone) : std::nullopt;
     ::setenv("TZ", "Pacific/Auckland", 1);
     ::tzset();
     for (const auto& c : cases) {
         EXPECT_EQ(costyle_document(PresetParams{}, "S", c.t),
                   "<Style Name=\"S\" Version=\"1\" Created=\"" + std::string(c.expected) + "\" />");
     }
-    ::unsetenv("TZ");
+    if (saved_zone) {
+        ::setenv("TZ", saved_zone->c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
     ::tzset();
 }
 
