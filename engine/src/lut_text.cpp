@@ -25,6 +25,13 @@ void append_component(std::string& out, double v, ComponentStyle style) {
     out.append(buffer, result.ptr);
 }
 
+// A table whose entries disagree with its size would be read out of bounds.
+void check_consistent(bool consistent, int size) {
+    if (!consistent) {
+        throw Error("table de LUT incohérente avec la taille " + std::to_string(size));
+    }
+}
+
 template <class Line>
 void for_each_entry(int n, LatticeOrder order, Line&& line) {
     for (int outer = 0; outer < n; ++outer) {
@@ -57,6 +64,10 @@ void append_fixed(std::string& out, double v, int decimals) {
 
 void write_lattice(ReplacingFile& file, const SeparableLut& lut, ComponentStyle style,
                    LatticeOrder order) {
+    for (const std::vector<double>& channel : lut.channel) {
+        check_consistent(lut.size >= 2 && channel.size() == static_cast<std::size_t>(lut.size),
+                         lut.size);
+    }
     // Each channel has only N distinct values: format them once. Every line is then
     // a fixed head, the text of the fastest channel and a fixed tail.
     std::array<std::vector<std::string>, 3> texts;
@@ -94,9 +105,7 @@ void write_lattice(ReplacingFile& file, const SeparableLut& lut, ComponentStyle 
 void write_lattice(ReplacingFile& file, const LutTable& table, int size, ComponentStyle style,
                    LatticeOrder order) {
     const std::size_t n = static_cast<std::size_t>(size);
-    if (size < 2 || table.size() != n * n * n) {
-        throw Error("table de LUT incohérente avec la taille " + std::to_string(size));
-    }
+    check_consistent(size >= 2 && table.size() == n * n * n, size);
     std::string line;
     for_each_entry(size, order, [&](int r, int g, int b) {
         const Rgb& entry = table[(static_cast<std::size_t>(b) * n + g) * n + r];
