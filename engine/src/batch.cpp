@@ -104,8 +104,8 @@ std::string cube_file_name(const std::string& base, const FormatId& id,
     return base + ".cube";
 }
 
-void write_lut_files(const PresetParams& params, const std::vector<FormatId>& formats,
-                     double gamma, const std::string& output_folder, const std::string& base) {
+void write_lut_files(const PresetParams& params, const std::vector<FormatId>& formats, double gamma,
+                     const std::string& output_folder, const std::string& base) {
     for (const FormatId& id : formats) {
         if (id == "costyle" || id == "costylepack") {
             continue;

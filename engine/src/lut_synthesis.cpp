@@ -10,7 +10,9 @@
 namespace sorvane {
 namespace {
 
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+double clamp01(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
 
 void check_size(int size) {
     if (size < 2 || size > 256) {
@@ -57,7 +59,9 @@ double transform_component(double v, int channel, const PresetParams& params) {
     return clamp01(out);
 }
 
-double gamma_component(double v, double gamma) { return clamp01(std::pow(v, 1.0 / gamma)); }
+double gamma_component(double v, double gamma) {
+    return clamp01(std::pow(v, 1.0 / gamma));
+}
 
 }  // namespace
 
@@ -77,8 +81,8 @@ double apply_curve(double v, const std::optional<CurvePoints>& points) {
     }
     const CurvePoints& p = *points;
     // The last point whose x <= v.
-    const auto after = std::upper_bound(p.begin(), p.end(), v,
-                                        [](double value, const CurvePoint& q) { return value < q.x; });
+    const auto after = std::upper_bound(
+        p.begin(), p.end(), v, [](double value, const CurvePoint& q) { return value < q.x; });
     if (after == p.begin()) {
         return p.front().y;
     }

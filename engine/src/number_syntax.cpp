@@ -16,7 +16,9 @@
 namespace sorvane {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Length of the run of digits at the start of s.
 std::size_t digit_run(std::string_view s) {
@@ -87,8 +89,8 @@ std::optional<double> parse_number(std::string_view text) {
     }
 
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value,
-                                           std::chars_format::general);
+    const auto [end, ec] =
+        std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
         if (leading_power(mantissa) + exponent > 0) {
             return std::nullopt;  // overflow

@@ -117,8 +117,8 @@ DocPtr parse_document(std::string_view bytes) {
     }
     ctxt->sax->internalSubset = refuse_doctype;
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                 nullptr, nullptr, options));
+    DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                 nullptr, options));
     if (ctxt->_private != nullptr) {
         throw Error("document XML refusé : les déclarations DOCTYPE ne sont pas acceptées");
     }
@@ -242,8 +242,8 @@ std::optional<CurvePoints> parse_curve_points(std::string_view text) {
     CurvePoints points;
     points.reserve(numbers.size() / 2 + 2);
     for (std::size_t k = 0; k < numbers.size(); k += 2) {
-        points.push_back(
-            {std::clamp(numbers[k], 0.0, 255.0) / 255.0, std::clamp(numbers[k + 1], 0.0, 255.0) / 255.0});
+        points.push_back({std::clamp(numbers[k], 0.0, 255.0) / 255.0,
+                          std::clamp(numbers[k + 1], 0.0, 255.0) / 255.0});
     }
     // Stable: points sharing an x keep their order in the text, so the last one
     // written is the one that counts at that x.
@@ -274,6 +274,8 @@ PresetParams parse_xmp_params(std::string_view document) {
     return params;
 }
 
-PresetParams load_xmp_params(const std::string& path) { return parse_xmp_params(read_file(path)); }
+PresetParams load_xmp_params(const std::string& path) {
+    return parse_xmp_params(read_file(path));
+}
 
 }  // namespace sorvane
