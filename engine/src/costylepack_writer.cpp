@@ -6,7 +6,6 @@
 #include <zip.h>
 
 #include <cerrno>
-#include <deque>
 #include <filesystem>
 
 #include "file_io.hpp"
@@ -41,11 +40,12 @@ public:
         }
     }
 
-    // Adds the bytes as a Deflate entry; an entry of the same name is replaced in place.
-    // The bytes must outlive close().
-    void add(const std::string& name, const std::string& bytes, std::time_t mtime,
+    // Adds the file as a Deflate entry; an entry of the same name is replaced in place.
+    // libzip reads the file only while close() writes the archive, so a pack of
+    // thousands of styles never holds them all in memory.
+    void add(const std::string& name, const std::string& file, std::time_t mtime,
              const std::string& what) {
-        zip_source_t* source = zip_source_buffer(archive_, bytes.data(), bytes.size(), 0);
+        zip_source_t* source = zip_source_file(archive_, file.c_str(), 0, -1);
         if (source == nullptr) {
             fail(what);
         }
@@ -94,11 +94,9 @@ void write_archive(const std::vector<std::string>& styles_paths, const std::stri
         return;
     }
     Archive archive(archive_path, what);
-    std::deque<std::string> contents;  // a deque never moves its elements
     for (const std::string& path : styles_paths) {
-        contents.push_back(read_file(path));
-        archive.add(std::filesystem::path(path).filename().string(), contents.back(),
-                    modification_time(path), what);
+        archive.add(std::filesystem::path(path).filename().string(), path, modification_time(path),
+                    what);
     }
     archive.close(what);
 }
