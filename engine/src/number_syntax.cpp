@@ -7,6 +7,7 @@
 //
 // Words such as "inf" or "nan" are not numbers, nor is anything that overflows a
 // double: a preset value must never put an infinity or NaN into an output.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -76,9 +77,14 @@ std::optional<double> parse_number(std::string_view text) {
         if (exp_digits == 0) {
             return std::nullopt;
         }
+        std::string_view digits = s.substr(e, exp_digits);
+        digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
         // Saturate: only the sign matters once the exponent is this large.
-        const std::string_view digits = s.substr(e, exp_digits);
-        exponent = digits.size() > 6 ? 1000000 : std::stol(std::string(digits));
+        exponent = 1000000;
+        if (digits.size() <= 6) {
+            exponent = 0;
+            std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+        }
         if (s[pos + 1] == '-') {
             exponent = -exponent;
         }
