@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/engine_test_support.hpp"
 #include "sorvane/engine.hpp"
+#include "style_test_support.hpp"
 
 extern char** environ;
 
@@ -39,15 +40,9 @@ void spit(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string preset_with(const std::string& settings) {
-    return R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
-           R"(<rdf:Description xmlns:crs="http://ns.adobe.com/camera-raw-settings/1.0/" )" +
-           settings + "/></rdf:RDF></x:xmpmeta>";
-}
-
-const std::string kPreset =
-    preset_with(R"(crs:Exposure2012="+0.4" crs:Contrast="20" crs:Saturation="5" )"
-                R"(crs:ToneCurvePV2012="0, 10, 128, 140, 255, 245" crs:HueAdjustmentRed="10")");
+const std::string kPreset = sorvane::style_testing::preset_xmp(
+    R"(crs:Exposure2012="+0.4" crs:Contrast="20" crs:Saturation="5" )"
+    R"(crs:ToneCurvePV2012="0, 10, 128, 140, 255, 245" crs:HueAdjustmentRed="10")");
 
 // Every file of a folder (recursively), by path relative to it, with its bytes.
 std::map<std::string, std::string> contents(const fs::path& folder) {
@@ -90,16 +85,10 @@ Batch convert(const fs::path& source, const fs::path& out,
 
 class HardeningTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quenmoor-hardening-" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "in");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { fs::create_directories(dir_ / "in"); }
 
-    fs::path dir_;
+    sorvane::style_testing::ScratchFolder scratch_;
+    const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
@@ -123,17 +112,18 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
         {"laughs.xmp",
          "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"ha\"><!ENTITY b "
          "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>" +
-             preset_with("crs:Contrast=\"&c;\""),
+             sorvane::style_testing::preset_xmp("crs:Contrast=\"&c;\""),
          "DOCTYPE"},
         {"external.xmp",
          "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY s SYSTEM \"file://" + secret.string() +
-             "\">]>" + preset_with("crs:HueAdjustmentRed=\"&s;\""),
+             "\">]>" + sorvane::style_testing::preset_xmp("crs:HueAdjustmentRed=\"&s;\""),
          "DOCTYPE"},
         {"nested.xmp", nested, "XML mal formé"},
         {"text.xmp", "This is not a preset, just words.", "XML mal formé"},
         {"binary.xmp", binary, "XML mal formé"},
         {"empty.xmp", "", "XML mal formé"},
-        {"bad band.xmp", preset_with(R"(crs:HueAdjustmentRed="warm")"), "HueAdjustmentRed"},
+        {"bad band.xmp", sorvane::style_testing::preset_xmp(R"(crs:HueAdjustmentRed="warm")"),
+         "HueAdjustmentRed"},
     };
     for (const Case& c : cases) {
         spit(dir_ / "in" / c.name, c.bytes);
@@ -250,16 +240,11 @@ TEST_F(HardeningTest, WriteFaultsLoseNothingAlreadyWritten) {
     // The disk fills up in the middle of a 65-point table: the earlier file stays whole.
     ASSERT_TRUE(convert(dir_ / "in", dir_ / "out", {"cube65"}).failures.empty());
     const std::string before = slurp(dir_ / "out" / "A.cube");
-    spit(dir_ / "in" / "A.xmp", preset_with(R"(crs:Contrast="-50")"));
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous_handler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1 << 20;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    batch = convert(dir_ / "in", dir_ / "out", {"cube65"});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous_handler);
+    spit(dir_ / "in" / "A.xmp", sorvane::style_testing::preset_xmp(R"(crs:Contrast="-50")"));
+    {
+        const sorvane::engine_testing::FileSizeLimit limit(1 << 20);
+        batch = convert(dir_ / "in", dir_ / "out", {"cube65"});
+    }
     ASSERT_TRUE(batch.failures.count("A.xmp"));
     EXPECT_NE(batch.failures.at("A.xmp").find("écriture impossible"), std::string::npos);
     EXPECT_EQ(slurp(dir_ / "out" / "A.cube"), before);
@@ -282,7 +267,8 @@ TEST_F(HardeningTest, WriteFaultsLoseNothingAlreadyWritten) {
 TEST_F(HardeningTest, KilledConverterLeavesOnlyWholeFiles) {
     for (int i = 0; i < 12; ++i) {
         spit(dir_ / "in" / ("preset " + std::to_string(i) + ".xmp"),
-             preset_with("crs:Contrast=\"" + std::to_string(i * 7 - 40) + "\""));
+             sorvane::style_testing::preset_xmp("crs:Contrast=\"" + std::to_string(i * 7 - 40) +
+                                                "\""));
     }
     const auto run = [&](const fs::path& out, int kill_after_ms) {
         std::vector<std::string> args = {QUENMOOR_CONVERTER, (dir_ / "in").string(), out.string(),
@@ -336,7 +322,7 @@ TEST_F(HardeningTest, ConcurrentBatchesMatchSequentialOnes) {
     fs::create_directories(dir_ / "in2");
     for (int i = 0; i < 4; ++i) {
         spit(dir_ / "in" / ("one " + std::to_string(i) + ".xmp"),
-             preset_with("crs:Exposure2012=\"" + std::to_string(i) + "\""));
+             sorvane::style_testing::preset_xmp("crs:Exposure2012=\"" + std::to_string(i) + "\""));
     }
     for (const auto& entry : fs::directory_iterator(examples)) {
         fs::copy_file(entry.path(), dir_ / "in2" / entry.path().filename());
