@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "style_test_support.hpp"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -33,14 +35,7 @@ std::string slurp(const fs::path& path) {
 
 class ConverterTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quenmoor-cli-" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "in");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { fs::create_directories(dir_ / "in"); }
 
     void preset(const std::string& name, const std::string& body) {
         std::ofstream(dir_ / "in" / name, std::ios::binary) << body;
@@ -74,7 +69,8 @@ protected:
         return result;
     }
 
-    fs::path dir_;
+    sorvane::style_testing::ScratchFolder scratch_;
+    const fs::path& dir_ = scratch_.path();
 };
 
 const char* const kGoodPreset =

@@ -10,7 +10,6 @@
 //   <N> <N> <N>
 //   <empty>
 //   <r> <g> <b>            N³ lines, red fastest, six decimals each
-#include "file_io.hpp"
 #include "lut_text.hpp"
 #include "sorvane/engine.hpp"
 #include "text_util.hpp"
@@ -32,17 +31,13 @@ std::string csp_header(int size) {
 }  // namespace
 
 void write_csp(const std::string& path, const LutTable& table, int size) {
-    ReplacingFile file(path);
-    file.append(csp_header(size));
-    write_lattice(file, table, size, ComponentStyle::decimals, LatticeOrder::red_fastest);
-    file.commit();
+    write_lut_file(path, csp_header(size), ComponentStyle::decimals, LatticeOrder::red_fastest,
+                   table, size);
 }
 
 void write_csp(const std::string& path, const SeparableLut& lut) {
-    ReplacingFile file(path);
-    file.append(csp_header(lut.size));
-    write_lattice(file, lut, ComponentStyle::decimals, LatticeOrder::red_fastest);
-    file.commit();
+    write_lut_file(path, csp_header(lut.size), ComponentStyle::decimals, LatticeOrder::red_fastest,
+                   lut);
 }
 
 }  // namespace sorvane

@@ -6,7 +6,6 @@
 //   DOMAIN_MIN <lo> <lo> <lo>
 //   DOMAIN_MAX <hi> <hi> <hi>
 //   <r> <g> <b>            N³ lines, red fastest, six decimals each
-#include "file_io.hpp"
 #include "lut_text.hpp"
 #include "sorvane/engine.hpp"
 #include "text_util.hpp"
@@ -45,17 +44,13 @@ std::string cube_header(std::string_view title, int size, double domain_min, dou
 
 void write_cube(const std::string& path, const LutTable& table, int size, std::string_view title,
                 double domain_min, double domain_max) {
-    ReplacingFile file(path);
-    file.append(cube_header(title, size, domain_min, domain_max));
-    write_lattice(file, table, size, ComponentStyle::decimals, LatticeOrder::red_fastest);
-    file.commit();
+    write_lut_file(path, cube_header(title, size, domain_min, domain_max), ComponentStyle::decimals,
+                   LatticeOrder::red_fastest, table, size);
 }
 
 void write_cube(const std::string& path, const SeparableLut& lut, std::string_view title) {
-    ReplacingFile file(path);
-    file.append(cube_header(title, lut.size, 0.0, 1.0));
-    write_lattice(file, lut, ComponentStyle::decimals, LatticeOrder::red_fastest);
-    file.commit();
+    write_lut_file(path, cube_header(title, lut.size, 0.0, 1.0), ComponentStyle::decimals,
+                   LatticeOrder::red_fastest, lut);
 }
 
 }  // namespace sorvane

@@ -29,4 +29,15 @@ void write_lattice(ReplacingFile& file, const SeparableLut& lut, ComponentStyle 
 void write_lattice(ReplacingFile& file, const LutTable& table, int size, ComponentStyle style,
                    LatticeOrder order);
 
+// One whole LUT file: the header, then the lattice of a SeparableLut, or of a
+// LutTable and its size, replacing path only once everything is written.
+template <class... Lattice>
+void write_lut_file(const std::string& path, std::string_view header, ComponentStyle style,
+                    LatticeOrder order, const Lattice&... lattice) {
+    ReplacingFile file(path);
+    file.append(header);
+    write_lattice(file, lattice..., style, order);
+    file.commit();
+}
+
 }  // namespace sorvane

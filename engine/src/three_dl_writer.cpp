@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "file_io.hpp"
 #include "lut_text.hpp"
 #include "sorvane/engine.hpp"
 #include "text_util.hpp"
@@ -38,17 +37,13 @@ std::string three_dl_header(int size) {
 }  // namespace
 
 void write_3dl(const std::string& path, const LutTable& table, int size) {
-    ReplacingFile file(path);
-    file.append(three_dl_header(size));
-    write_lattice(file, table, size, ComponentStyle::twelve_bit, LatticeOrder::blue_fastest);
-    file.commit();
+    write_lut_file(path, three_dl_header(size), ComponentStyle::twelve_bit,
+                   LatticeOrder::blue_fastest, table, size);
 }
 
 void write_3dl(const std::string& path, const SeparableLut& lut) {
-    ReplacingFile file(path);
-    file.append(three_dl_header(lut.size));
-    write_lattice(file, lut, ComponentStyle::twelve_bit, LatticeOrder::blue_fastest);
-    file.commit();
+    write_lut_file(path, three_dl_header(lut.size), ComponentStyle::twelve_bit,
+                   LatticeOrder::blue_fastest, lut);
 }
 
 }  // namespace sorvane
