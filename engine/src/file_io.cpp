@@ -83,7 +83,7 @@ std::string read_file(const std::string& path) {
 }
 
 ReplacingFile::ReplacingFile(std::string path)
-    : path_(std::move(path)), buffer_(std::make_unique<char[]>(kPiece)) {
+    : path_(std::move(path)), buffer_(std::make_unique_for_overwrite<char[]>(kPiece)) {
     for (int attempt = 0; fd_ < 0; ++attempt) {
         temp_path_ = temporary_sibling(path_, attempt);
         fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
