@@ -2,8 +2,10 @@
 // standard error and the files it leaves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -41,7 +43,8 @@ protected:
         std::ofstream(dir_ / "in" / name, std::ios::binary) << body;
     }
 
-    Outcome run(std::vector<std::string> args) {
+    // With stderr_is_terminal, standard error is a pseudo-terminal whose text goes to err.
+    Outcome run(std::vector<std::string> args, bool stderr_is_terminal = false) {
         args.insert(args.begin(), QUENMOOR_CONVERTER);
         std::vector<char*> argv;
         for (std::string& arg : args) {
@@ -54,18 +57,40 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        int terminal = -1;
+        int terminal_end = -1;
+        if (stderr_is_terminal) {
+            EXPECT_EQ(openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr), 0);
+            posix_spawn_file_actions_adddup2(&actions, terminal_end, 2);
+            posix_spawn_file_actions_addclose(&actions, terminal);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
+        }
         pid_t pid = 0;
         Outcome result;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        const bool started =
+            posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (stderr_is_terminal) {
+            close(terminal_end);
+            char buffer[4096];
+            ssize_t n = 0;
+            // Ends with EIO once the converter has closed its side.
+            while ((n = read(terminal, buffer, sizeof buffer)) > 0) {
+                result.err.append(buffer, static_cast<std::size_t>(n));
+            }
+            close(terminal);
+        }
+        if (started) {
             int status = 0;
             waitpid(pid, &status, 0);
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        posix_spawn_file_actions_destroy(&actions);
         result.out = slurp(out);
-        result.err = slurp(err);
+        if (!stderr_is_terminal) {
+            result.err = slurp(err);
+        }
         return result;
     }
 
@@ -95,6 +120,19 @@ TEST_F(ConverterTest, DefaultsToCube33AndDrawsNoBarOffTerminal) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(slurp(dir_ / "out" / "Good.cube").find("LUT_3D_SIZE 33\n"), std::string::npos);
+}
+
+TEST_F(ConverterTest, DrawsAProgressBarOnlyOnATerminalAndNotWhenQuiet) {
+    preset("A.xmp", kGoodPreset);
+    preset("B.xmp", kGoodPreset);
+    const Outcome bar = run({(dir_ / "in").string(), (dir_ / "out").string()}, true);
+    EXPECT_EQ(bar.status, 0);
+    EXPECT_NE(bar.err.find("] 50 % (1/2)"), std::string::npos) << bar.err;
+    EXPECT_NE(bar.err.find("\r[##############################] 100 % (2/2)"), std::string::npos)
+        << bar.err;
+    const Outcome quiet = run({(dir_ / "in").string(), (dir_ / "out").string(), "--quiet"}, true);
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
 }
 
 TEST_F(ConverterTest, GammaChangesTheTable) {
