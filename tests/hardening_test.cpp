@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -260,6 +261,28 @@ TEST_F(HardeningTest, WriteFaultsLoseNothingAlreadyWritten) {
     } else {
         unsetenv("TMPDIR");
     }
+}
+
+// A real full disk: a 2 MB file system that a 65-point table (7.4 MB) cannot fit in.
+TEST_F(HardeningTest, FullDiskKeepsTheEarlierFile) {
+    const fs::path small = dir_ / "small";
+    fs::create_directories(small);
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=2m") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    }
+    spit(dir_ / "in" / "A.xmp", kPreset);
+    const Batch first = convert(dir_ / "in", small, {"cube33"});
+    const std::string before = slurp(small / "A.cube");
+    const Batch second = convert(dir_ / "in", small, {"cube65"});
+    const auto after = contents(small);
+    umount2(small.c_str(), MNT_DETACH);
+
+    EXPECT_TRUE(first.failures.empty());
+    ASSERT_TRUE(second.failures.count("A.xmp"));
+    EXPECT_NE(second.failures.at("A.xmp").find("No space left on device"), std::string::npos)
+        << second.failures.at("A.xmp");
+    ASSERT_EQ(after.size(), 1u) << "no temporary file left behind";
+    EXPECT_EQ(after.at("A.cube"), before);
 }
 
 // Killed at any moment, the converter leaves under final names only files identical
