@@ -119,9 +119,13 @@ void QuenmoorApp::build_ui() {
     layout->setSpacing(12);
     create_menu_bar(layout);
     layout->addWidget(theme::section_title(QStringLiteral("Source (preset .xmp ou dossier)")));
-    create_source_row(layout);
+    preset_edit = create_path_row(layout, QStringLiteral("preset_edit"),
+                                  QStringLiteral("Sélectionnez un fichier .xmp ou un dossier…"),
+                                  QStringLiteral("Parcourir…"), &QuenmoorApp::browse_preset);
     layout->addWidget(theme::section_title(QStringLiteral("Dossier de sortie")));
-    create_output_row(layout);
+    output_edit = create_path_row(layout, QStringLiteral("output_edit"),
+                                  QStringLiteral("Sélectionnez un dossier de sortie…"),
+                                  QStringLiteral("Choisir…"), &QuenmoorApp::browse_output);
     layout->addWidget(theme::section_title(QStringLiteral("Formats de sortie")));
     create_formats_row(layout);
     layout->addWidget(theme::section_title(QStringLiteral("Gamma")));
@@ -137,28 +141,19 @@ void QuenmoorApp::create_menu_bar(QVBoxLayout* layout) {
     layout->setMenuBar(bar);
 }
 
-void QuenmoorApp::create_source_row(QVBoxLayout* layout) {
+QLineEdit* QuenmoorApp::create_path_row(QVBoxLayout* layout, const QString& name,
+                                        const QString& placeholder, const QString& button_text,
+                                        void (QuenmoorApp::*browse)()) {
     auto* row = new QHBoxLayout;
-    preset_edit = new QLineEdit;
-    preset_edit->setObjectName(QStringLiteral("preset_edit"));
-    preset_edit->setPlaceholderText(QStringLiteral("Sélectionnez un fichier .xmp ou un dossier…"));
-    row->addWidget(preset_edit, 1);
-    auto* browse = new QPushButton(QStringLiteral("Parcourir…"));
-    connect(browse, &QPushButton::clicked, this, &QuenmoorApp::browse_preset);
-    row->addWidget(browse);
+    auto* edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setPlaceholderText(placeholder);
+    row->addWidget(edit, 1);
+    auto* button = new QPushButton(button_text);
+    connect(button, &QPushButton::clicked, this, browse);
+    row->addWidget(button);
     layout->addLayout(row);
-}
-
-void QuenmoorApp::create_output_row(QVBoxLayout* layout) {
-    auto* row = new QHBoxLayout;
-    output_edit = new QLineEdit;
-    output_edit->setObjectName(QStringLiteral("output_edit"));
-    output_edit->setPlaceholderText(QStringLiteral("Sélectionnez un dossier de sortie…"));
-    row->addWidget(output_edit, 1);
-    auto* choose = new QPushButton(QStringLiteral("Choisir…"));
-    connect(choose, &QPushButton::clicked, this, &QuenmoorApp::browse_output);
-    row->addWidget(choose);
-    layout->addLayout(row);
+    return edit;
 }
 
 void QuenmoorApp::create_formats_row(QVBoxLayout* layout) {

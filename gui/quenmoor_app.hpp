@@ -52,8 +52,9 @@ protected:
 private:
     void build_ui();
     void create_menu_bar(QVBoxLayout* layout);
-    void create_source_row(QVBoxLayout* layout);
-    void create_output_row(QVBoxLayout* layout);
+    // A path field with stretch 1 and the button that browses for it.
+    QLineEdit* create_path_row(QVBoxLayout* layout, const QString& name, const QString& placeholder,
+                               const QString& button_text, void (QuenmoorApp::*browse)());
     void create_formats_row(QVBoxLayout* layout);
     void create_gamma_row(QVBoxLayout* layout);
     void create_progress_and_button(QVBoxLayout* layout);
