@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,19 +26,12 @@ struct Outcome {
     std::string err;
 };
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class ConverterTest : public testing::Test {
 protected:
     void SetUp() override { fs::create_directories(dir_ / "in"); }
 
     void preset(const std::string& name, const std::string& body) {
-        std::ofstream(dir_ / "in" / name, std::ios::binary) << body;
+        sorvane::replace_file((dir_ / "in" / name).string(), body);
     }
 
     // With stderr_is_terminal, standard error is a pseudo-terminal whose text goes to err.
@@ -87,9 +78,9 @@ protected:
             waitpid(pid, &status, 0);
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        result.out = slurp(out);
+        result.out = sorvane::read_file(out.string());
         if (!stderr_is_terminal) {
-            result.err = slurp(err);
+            result.err = sorvane::read_file(err.string());
         }
         return result;
     }
@@ -119,7 +110,8 @@ TEST_F(ConverterTest, DefaultsToCube33AndDrawsNoBarOffTerminal) {
     const Outcome r = run({(dir_ / "in" / "Good.xmp").string(), (dir_ / "out").string()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(slurp(dir_ / "out" / "Good.cube").find("LUT_3D_SIZE 33\n"), std::string::npos);
+    EXPECT_NE(sorvane::read_file((dir_ / "out" / "Good.cube").string()).find("LUT_3D_SIZE 33\n"),
+              std::string::npos);
 }
 
 TEST_F(ConverterTest, DrawsAProgressBarOnlyOnATerminalAndNotWhenQuiet) {
@@ -140,8 +132,10 @@ TEST_F(ConverterTest, GammaChangesTheTable) {
     ASSERT_EQ(run({(dir_ / "in").string(), (dir_ / "a").string()}).status, 0);
     ASSERT_EQ(run({(dir_ / "in").string(), (dir_ / "b").string(), "--gamma", "2.2"}).status, 0);
     ASSERT_EQ(run({(dir_ / "in").string(), (dir_ / "c").string(), "--gamma", "1e0"}).status, 0);
-    EXPECT_EQ(slurp(dir_ / "a" / "Good.cube"), slurp(dir_ / "b" / "Good.cube"));
-    EXPECT_NE(slurp(dir_ / "a" / "Good.cube"), slurp(dir_ / "c" / "Good.cube"));
+    EXPECT_EQ(sorvane::read_file((dir_ / "a" / "Good.cube").string()),
+              sorvane::read_file((dir_ / "b" / "Good.cube").string()));
+    EXPECT_NE(sorvane::read_file((dir_ / "a" / "Good.cube").string()),
+              sorvane::read_file((dir_ / "c" / "Good.cube").string()));
 }
 
 TEST_F(ConverterTest, SomeFailedPresetsExitThreeWithOneLineEach) {

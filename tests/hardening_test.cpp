@@ -9,10 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,17 +28,6 @@ namespace {
 const std::vector<sorvane::FormatId> kAllFormats = {"cube33", "cube65",  "3dl",
                                                     "csp",    "costyle", "costylepack"};
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void spit(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 const std::string kPreset = sorvane::style_testing::preset_xmp(
     R"(crs:Exposure2012="+0.4" crs:Contrast="20" crs:Saturation="5" )"
     R"(crs:ToneCurvePV2012="0, 10, 128, 140, 255, 245" crs:HueAdjustmentRed="10")");
@@ -50,7 +37,8 @@ std::map<std::string, std::string> contents(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file()) {
-            files[fs::relative(entry.path(), folder).string()] = slurp(entry.path());
+            files[fs::relative(entry.path(), folder).string()] =
+                sorvane::read_file((entry.path()).string());
         }
     }
     return files;
@@ -94,7 +82,7 @@ protected:
 
 TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
     const fs::path secret = dir_ / "secret.txt";
-    spit(secret, "SECRET-MARKER-7731");
+    sorvane::replace_file(secret.string(), "SECRET-MARKER-7731");
     std::string nested;
     for (int i = 0; i < 100000; ++i) {
         nested += "<a>";
@@ -127,7 +115,7 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
          "HueAdjustmentRed"},
     };
     for (const Case& c : cases) {
-        spit(dir_ / "in" / c.name, c.bytes);
+        sorvane::replace_file((dir_ / "in" / c.name).string(), c.bytes);
     }
     fs::create_directories(dir_ / "in" / "folder.xmp");
 
@@ -147,13 +135,13 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
 
 TEST_F(HardeningTest, OddButValidPresetsConvert) {
     // UTF-16 with a byte-order mark reads like its UTF-8 twin.
-    spit(dir_ / "in" / "utf8.xmp", kPreset);
+    sorvane::replace_file((dir_ / "in" / "utf8.xmp").string(), kPreset);
     std::string utf16 = "\xFF\xFE";
     for (const char c : "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + kPreset) {
         utf16 += c;
         utf16 += '\0';
     }
-    spit(dir_ / "in" / "utf16.xmp", utf16);
+    sorvane::replace_file((dir_ / "in" / "utf16.xmp").string(), utf16);
     // 50 MB of padding around the settings.
     std::string big =
         kPreset.substr(0, kPreset.size() - std::string("/></rdf:RDF></x:xmpmeta>").size());
@@ -163,24 +151,24 @@ TEST_F(HardeningTest, OddButValidPresetsConvert) {
         big += chunk;
     }
     big += "</crs:Padding></rdf:Description></rdf:RDF></x:xmpmeta>";
-    spit(dir_ / "in" / "big.xmp", big);
+    sorvane::replace_file((dir_ / "in" / "big.xmp").string(), big);
 
     const Batch batch = convert(dir_ / "in", dir_ / "out", {"cube33"});
     EXPECT_TRUE(batch.failures.empty()) << batch.failures.begin()->second;
-    const std::string reference = slurp(dir_ / "out" / "utf8.cube");
+    const std::string reference = sorvane::read_file((dir_ / "out" / "utf8.cube").string());
     const auto body = [](const std::string& cube) { return cube.substr(cube.find("LUT_3D_SIZE")); };
-    EXPECT_EQ(body(slurp(dir_ / "out" / "utf16.cube")), body(reference));
-    EXPECT_EQ(body(slurp(dir_ / "out" / "big.cube")), body(reference));
+    EXPECT_EQ(body(sorvane::read_file((dir_ / "out" / "utf16.cube").string())), body(reference));
+    EXPECT_EQ(body(sorvane::read_file((dir_ / "out" / "big.cube").string())), body(reference));
 }
 
 TEST_F(HardeningTest, FileNamesOfEveryKindNameTheirOutputs) {
     const std::vector<std::string> names = {"with space", "salt & pepper", "say \"cheese\"",
                                             "l'été à Zürich", "two\nlines"};
     for (const std::string& name : names) {
-        spit(dir_ / "in" / (name + ".xmp"), kPreset);
+        sorvane::replace_file((dir_ / "in" / (name + ".xmp")).string(), kPreset);
     }
     const std::string longest(251, 'n');  // 255 bytes with ".xmp"
-    spit(dir_ / "in" / (longest + ".xmp"), kPreset);
+    sorvane::replace_file((dir_ / "in" / (longest + ".xmp")).string(), kPreset);
 
     const Batch batch = convert(dir_ / "in", dir_ / "out", {"cube33", "costyle"});
     for (const std::string& name : names) {
@@ -189,9 +177,11 @@ TEST_F(HardeningTest, FileNamesOfEveryKindNameTheirOutputs) {
         EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / (name + ".costyle"))) << name;
     }
     // The title stays on its line; the style name keeps the line break as a reference.
-    EXPECT_NE(slurp(dir_ / "out" / "two\nlines.cube").find("TITLE \"two lines\"\n"),
+    EXPECT_NE(sorvane::read_file((dir_ / "out" / "two\nlines.cube").string())
+                  .find("TITLE \"two lines\"\n"),
               std::string::npos);
-    EXPECT_NE(slurp(dir_ / "out" / "two\nlines.costyle").find("Name=\"two&#10;lines\""),
+    EXPECT_NE(sorvane::read_file((dir_ / "out" / "two\nlines.costyle").string())
+                  .find("Name=\"two&#10;lines\""),
               std::string::npos);
     // No output name fits the file system's limit: a clear failure for that preset.
     ASSERT_TRUE(batch.failures.count(longest + ".xmp"));
@@ -200,7 +190,7 @@ TEST_F(HardeningTest, FileNamesOfEveryKindNameTheirOutputs) {
 
 TEST_F(HardeningTest, PresetDeletedBetweenListingAndReading) {
     for (const char* name : {"a.xmp", "b.xmp", "c.xmp"}) {
-        spit(dir_ / "in" / name, kPreset);
+        sorvane::replace_file((dir_ / "in" / name).string(), kPreset);
     }
     const Batch batch = convert(dir_ / "in", dir_ / "out", {"cube33"}, [&](std::size_t index) {
         if (index == 0) {
@@ -222,12 +212,12 @@ TEST_F(HardeningTest, PresetDeletedBetweenListingAndReading) {
 // Write faults: each is reported as the batch's or the preset's failure, and no
 // final name ever holds a part of a file.
 TEST_F(HardeningTest, WriteFaultsLoseNothingAlreadyWritten) {
-    spit(dir_ / "in" / "A.xmp", kPreset);
+    sorvane::replace_file((dir_ / "in" / "A.xmp").string(), kPreset);
 
     // The output folder is a file: the batch fails.
-    spit(dir_ / "file-out", "keep me");
+    sorvane::replace_file((dir_ / "file-out").string(), "keep me");
     EXPECT_THROW(convert(dir_ / "in", dir_ / "file-out"), sorvane::Error);
-    EXPECT_EQ(slurp(dir_ / "file-out"), "keep me");
+    EXPECT_EQ(sorvane::read_file((dir_ / "file-out").string()), "keep me");
 
     // An output name is taken by a folder: that preset fails, the folder stays as it was.
     fs::create_directories(dir_ / "out" / "A.cube" / "inside");
@@ -240,15 +230,16 @@ TEST_F(HardeningTest, WriteFaultsLoseNothingAlreadyWritten) {
 
     // The disk fills up in the middle of a 65-point table: the earlier file stays whole.
     ASSERT_TRUE(convert(dir_ / "in", dir_ / "out", {"cube65"}).failures.empty());
-    const std::string before = slurp(dir_ / "out" / "A.cube");
-    spit(dir_ / "in" / "A.xmp", sorvane::style_testing::preset_xmp(R"(crs:Contrast="-50")"));
+    const std::string before = sorvane::read_file((dir_ / "out" / "A.cube").string());
+    sorvane::replace_file((dir_ / "in" / "A.xmp").string(),
+                          sorvane::style_testing::preset_xmp(R"(crs:Contrast="-50")"));
     {
         const sorvane::engine_testing::FileSizeLimit limit(1 << 20);
         batch = convert(dir_ / "in", dir_ / "out", {"cube65"});
     }
     ASSERT_TRUE(batch.failures.count("A.xmp"));
     EXPECT_NE(batch.failures.at("A.xmp").find("écriture impossible"), std::string::npos);
-    EXPECT_EQ(slurp(dir_ / "out" / "A.cube"), before);
+    EXPECT_EQ(sorvane::read_file((dir_ / "out" / "A.cube").string()), before);
     EXPECT_EQ(contents(dir_ / "out").size(), 1u) << "no temporary file left behind";
 
     // The temporary style folder cannot be created: the batch fails.
@@ -270,9 +261,9 @@ TEST_F(HardeningTest, FullDiskKeepsTheEarlierFile) {
     if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=2m") != 0) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     }
-    spit(dir_ / "in" / "A.xmp", kPreset);
+    sorvane::replace_file((dir_ / "in" / "A.xmp").string(), kPreset);
     const Batch first = convert(dir_ / "in", small, {"cube33"});
-    const std::string before = slurp(small / "A.cube");
+    const std::string before = sorvane::read_file((small / "A.cube").string());
     const Batch second = convert(dir_ / "in", small, {"cube65"});
     const auto after = contents(small);
     umount2(small.c_str(), MNT_DETACH);
@@ -289,9 +280,9 @@ TEST_F(HardeningTest, FullDiskKeepsTheEarlierFile) {
 // to those of a run that was not interrupted.
 TEST_F(HardeningTest, KilledConverterLeavesOnlyWholeFiles) {
     for (int i = 0; i < 12; ++i) {
-        spit(dir_ / "in" / ("preset " + std::to_string(i) + ".xmp"),
-             sorvane::style_testing::preset_xmp("crs:Contrast=\"" + std::to_string(i * 7 - 40) +
-                                                "\""));
+        sorvane::replace_file((dir_ / "in" / ("preset " + std::to_string(i) + ".xmp")).string(),
+                              sorvane::style_testing::preset_xmp(
+                                  "crs:Contrast=\"" + std::to_string(i * 7 - 40) + "\""));
     }
     const auto run = [&](const fs::path& out, int kill_after_ms) {
         std::vector<std::string> args = {QUENMOOR_CONVERTER, (dir_ / "in").string(), out.string(),
@@ -344,8 +335,9 @@ TEST_F(HardeningTest, ConcurrentBatchesMatchSequentialOnes) {
     const std::string examples = QUENMOOR_EXAMPLES_DIR;
     fs::create_directories(dir_ / "in2");
     for (int i = 0; i < 4; ++i) {
-        spit(dir_ / "in" / ("one " + std::to_string(i) + ".xmp"),
-             sorvane::style_testing::preset_xmp("crs:Exposure2012=\"" + std::to_string(i) + "\""));
+        sorvane::replace_file(
+            (dir_ / "in" / ("one " + std::to_string(i) + ".xmp")).string(),
+            sorvane::style_testing::preset_xmp("crs:Exposure2012=\"" + std::to_string(i) + "\""));
     }
     for (const auto& entry : fs::directory_iterator(examples)) {
         fs::copy_file(entry.path(), dir_ / "in2" / entry.path().filename());

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "batch_support.hpp"
 #include "sorvane/engine.hpp"
 #include "style_steps.hpp"
 
@@ -24,10 +25,6 @@ bool has_xmp_extension(std::string_view name) {
     std::transform(tail.begin(), tail.end(), tail.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return tail == ".xmp";
-}
-
-bool contains(const std::vector<FormatId>& formats, std::string_view id) {
-    return std::find(formats.begin(), formats.end(), id) != formats.end();
 }
 
 void check_request(double gamma, const std::vector<FormatId>& formats) {
@@ -91,14 +88,10 @@ void create_output_folder(const std::string& output_folder) {
     }
 }
 
-std::string output_path(const std::string& folder, const std::string& file_name) {
-    return (fs::path(folder) / file_name).string();
-}
-
 // With both cube sizes requested each gets its own name instead of one replacing the other.
 std::string cube_file_name(const std::string& base, const FormatId& id,
                            const std::vector<FormatId>& formats) {
-    if (contains(formats, "cube33") && contains(formats, "cube65")) {
+    if (requests(formats, "cube33") && requests(formats, "cube65")) {
         return base + (id == "cube65" ? "_65.cube" : "_33.cube");
     }
     return base + ".cube";
@@ -113,11 +106,11 @@ void write_lut_files(const PresetParams& params, const std::vector<FormatId>& fo
         const int size = id == "cube65" ? 65 : 33;
         const SeparableLut lut = synthesise_lut(params, size, gamma);
         if (id.starts_with("cube")) {
-            write_cube(output_path(output_folder, cube_file_name(base, id, formats)), lut, base);
+            write_cube(join_path(output_folder, cube_file_name(base, id, formats)), lut, base);
         } else if (id == "3dl") {
-            write_3dl(output_path(output_folder, base + ".3dl"), lut);
+            write_3dl(join_path(output_folder, base + ".3dl"), lut);
         } else {
-            write_csp(output_path(output_folder, base + ".csp"), lut);
+            write_csp(join_path(output_folder, base + ".csp"), lut);
         }
     }
 }

@@ -7,16 +7,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "batch_support.hpp"
 #include "file_io.hpp"
 
 namespace fs = std::filesystem;
 
 namespace sorvane {
 namespace {
-
-bool contains(const std::vector<FormatId>& formats, std::string_view id) {
-    return std::find(formats.begin(), formats.end(), id) != formats.end();
-}
 
 // mkdtemp creates the folder with a name no other process holds, readable by its owner only.
 std::string create_pack_folder() {
@@ -38,15 +35,11 @@ void remove_quietly(const std::string& folder) {
     fs::remove_all(folder, ignored);
 }
 
-std::string join(const std::string& folder, const std::string& file_name) {
-    return (fs::path(folder) / file_name).string();
-}
-
 }  // namespace
 
 StyleSteps::StyleSteps(const std::vector<FormatId>& formats)
-    : want_style_(contains(formats, "costyle")) {
-    if (contains(formats, "costylepack")) {
+    : want_style_(requests(formats, "costyle")) {
+    if (requests(formats, "costylepack")) {
         pack_folder_ = create_pack_folder();
     }
 }
@@ -61,10 +54,10 @@ void StyleSteps::write_preset(const PresetParams& params, const std::string& out
                               const std::string& base_name) {
     const std::string file_name = base_name + ".costyle";
     if (want_style_) {
-        write_costyle(join(output_folder, file_name), params, base_name);
+        write_costyle(join_path(output_folder, file_name), params, base_name);
     }
     if (pack_folder_) {
-        const std::string member = join(*pack_folder_, file_name);
+        const std::string member = join_path(*pack_folder_, file_name);
         write_costyle(member, params, base_name);
         // Presets sharing a base name share this file: the later style replaced the
         // earlier one, which keeps its place in the pack.
@@ -82,7 +75,7 @@ void StyleSteps::finish(const std::string& output_folder, const std::string& bat
     // inspection instead of being removed on the way out.
     const std::string folder = std::move(*pack_folder_);
     pack_folder_.reset();
-    write_costylepack(members_, join(output_folder, batch_name + ".costylepack"));
+    write_costylepack(members_, join_path(output_folder, batch_name + ".costylepack"));
     remove_quietly(folder);
 }
 

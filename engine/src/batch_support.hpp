@@ -1,0 +1,23 @@
+// Small helpers shared by the batch and its style steps.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sorvane/engine.hpp"
+
+namespace sorvane {
+
+inline bool requests(const std::vector<FormatId>& formats, std::string_view id) {
+    return std::find(formats.begin(), formats.end(), id) != formats.end();
+}
+
+// The folder joined with the file name by the platform's separator.
+inline std::string join_path(const std::string& folder, const std::string& file_name) {
+    return (std::filesystem::path(folder) / file_name).string();
+}
+
+}  // namespace sorvane
