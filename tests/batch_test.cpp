@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,8 +38,9 @@ BatchRun run_batch(const std::string& input, const std::string& output,
     BatchRun run;
     ::testing::internal::CaptureStdout();
     try {
-        EXPECT_TRUE(convert_presets_batch(input, output, gamma, formats,
-                                          [&](double pct) { run.progress.push_back(pct); }));
+        EXPECT_TRUE(convert_presets_batch(input, output, gamma, formats, [&](double pct) {
+            run.progress.push_back(pct);
+        })) << "the batch ended, failed presets included, yet did not return true";
     } catch (...) {
         run.out = ::testing::internal::GetCapturedStdout();
         throw;
@@ -47,9 +49,11 @@ BatchRun run_batch(const std::string& input, const std::string& output,
     return run;
 }
 
-std::string batch_failure(const std::string& input, const std::string& output) {
+std::string batch_failure(const std::string& input, const std::string& output,
+                          const std::optional<std::vector<FormatId>>& formats = std::nullopt,
+                          double gamma = 2.2) {
     try {
-        run_batch(input, output);
+        run_batch(input, output, formats, gamma);
     } catch (const Error& e) {
         return e.what();
     }
@@ -73,6 +77,31 @@ TEST(Batch, InvalidSourceFailsBeforeTheOutputFolderIsCreated) {
         const std::string out = scratch.file("out") + "/nested";
         EXPECT_EQ(batch_failure(scratch.file(source), out), kInvalidSource) << source;
         EXPECT_FALSE(fs::exists(scratch.file("out"))) << source;
+    }
+}
+
+TEST(Batch, UnknownFormatOrBadGammaFailsBeforeAnythingIsWritten) {
+    ScratchFolder scratch;
+    write_preset(scratch.file("A.xmp"), "");
+    constexpr std::string_view kBadGamma =
+        "Gamma invalide : doit être un nombre fini supérieur à 0";
+    const struct {
+        std::vector<FormatId> formats;
+        double gamma;
+        std::string_view failure;
+    } cases[] = {
+        {{"cube33", "tiff"}, 2.2, "Format de sortie inconnu : tiff"},
+        {{"CSP"}, 2.2, "Format de sortie inconnu : CSP"},
+        {{"cube33"}, 0.0, kBadGamma},
+        {{"cube33"}, -2.2, kBadGamma},
+        {{"cube33"}, std::numeric_limits<double>::quiet_NaN(), kBadGamma},
+        {{"cube33"}, std::numeric_limits<double>::infinity(), kBadGamma},
+    };
+    for (const auto& c : cases) {
+        const std::string out = scratch.file("out");
+        EXPECT_EQ(batch_failure(scratch.file("A.xmp"), out, c.formats, c.gamma), c.failure)
+            << c.formats.back() << ", gamma " << c.gamma;
+        EXPECT_FALSE(fs::exists(out)) << "the output folder was created";
     }
 }
 

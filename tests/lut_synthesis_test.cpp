@@ -55,6 +55,8 @@ TEST(TransferFunctions, KnownValuesBranchesAndClamps) {
     EXPECT_EQ(linear_to_srgb(-3.0), 0.0);
     EXPECT_EQ(linear_to_srgb(7.0), linear_to_srgb(1.0));
     EXPECT_NEAR(linear_to_srgb(srgb_to_linear(0.5)), 0.5, 1e-15);
+    // The output gamma clamps too: 4^(1/2) = 2 and 1.5^(1/2) are above 1; 0.25^(1/2) = 0.5.
+    EXPECT_EQ(apply_gamma(LutTable{{4.0, 1.5, 0.25}}, 2.0), (LutTable{{1.0, 1.0, 0.5}}));
 }
 
 TEST(EmptyPreset, FirstSecondMiddleAndLastEntries) {
@@ -110,10 +112,28 @@ TEST(PresetTransform, ContrastHundredDoublesTheDistanceFromHalf) {
             EXPECT_NEAR(out, 0.5 + (v - 0.5) * 2.0, 1e-12) << v;
         }
     }
-    // Contrast 0 is applied too, and changes nothing.
+    // Contrast 0 changes nothing on the lattice...
     params.contrast = 0.0;
     const LutTable plain = apply_preset_to_grid(generate_identity_grid(9), PresetParams{});
     EXPECT_EQ(apply_preset_to_grid(generate_identity_grid(9), params), plain);
+    // ...but is applied: in doubles 1e-20 - 0.5 rounds to -0.5, so 0.5 + (1e-20 - 0.5) is 0.
+    params.curves = ToneCurves{.master = CurvePoints{{0.0, 1e-20}, {1.0, 1e-20}}};
+    EXPECT_EQ(apply_preset_to_grid(generate_identity_grid(2), params),
+              LutTable(8, Rgb{0.0, 0.0, 0.0}))
+        << "contrast 0 skipped";
+}
+
+TEST(PresetTransform, ContrastActsOnWhatTheCurvesGive) {
+    // At 0.5 the master curve gives 0.5 * 128/255 = 64/255, and contrast 100 then
+    // 0.5 + 2 * (64/255 - 0.5) = 1/510. Contrast first would keep 0.5 and give 64/255.
+    PresetParams params;
+    params.contrast = 100.0;
+    params.curves = ToneCurves{.master = CurvePoints{{0.0, 0.0}, {1.0, 128.0 / 255}}};
+    const Rgb entry =
+        apply_preset_to_grid(generate_identity_grid(33), params)[entry_index(16, 16, 16, 33)];
+    for (const double v : entry) {
+        EXPECT_NEAR(v, 1.0 / 510, 1e-12) << "curves, then contrast";
+    }
 }
 
 TEST(PresetTransform, MasterCurveToZeroBlanksEveryEntry) {

@@ -22,7 +22,7 @@ const NumberCase kNumberCases[] = {
     {" 1e3 ", 1000.0},
     {".5", 0.5},
     {"5.", 5.0},
-    {"-0", 0.0},
+    {"-0", -0.0},
     {"-12.75", -12.75},
     {"\t\r\n 42 \n", 42.0},
     {"1E2", 100.0},
@@ -34,7 +34,7 @@ const NumberCase kNumberCases[] = {
     {"0e999999999", 0.0},
     {"0.10000000000000000555111512312578270211815834045410156250001", 0.1},
     {"1e-999", 0.0},  // underflow reads as zero
-    {"-1e-999", 0.0},
+    {"-1e-999", -0.0},
     {"1e-310", 1e-310},  // subnormal, not zero
     {"1.7976931348623157e308", 1.7976931348623157e308},
     // Rejected forms.
@@ -80,6 +80,9 @@ TEST(ParseNumber, Table) {
         }
         ASSERT_TRUE(value.has_value()) << '"' << c.text << '"';
         EXPECT_EQ(*value, *c.expected) << '"' << c.text << '"';
+        // == holds between -0 and +0: the sign is compared on its own.
+        EXPECT_EQ(std::signbit(*value), std::signbit(*c.expected))
+            << '"' << c.text << "\" gave the other sign of " << *value;
     }
 }
 

@@ -356,6 +356,7 @@ TEST(LoadXmpParams, DoctypeIsRefusedAndOtherFilesAreNeverRead) {
 // Curve texts
 
 TEST(ParseCurvePoints, Examples) {
+    constexpr double mid = 128.0 / 255;
     const struct {
         std::string_view text;
         std::optional<CurvePoints> expected;
@@ -379,6 +380,26 @@ TEST(ParseCurvePoints, Examples) {
         // Points sharing an x keep their order in the text.
         {"0, 0, 128, 200, 128, 50, 255, 255",
          CurvePoints{{0, 0}, {128.0 / 255, 200.0 / 255}, {128.0 / 255, 50.0 / 255}, {1, 1}}},
+        // Also past 16 points, where an unstable sort stops keeping equal x in order.
+        {"0, 0, 128, 1, 128, 2, 128, 3, 128, 4, 128, 5, 128, 6, 128, 7, 128, 8, "
+         "128, 9, 128, 10, 128, 11, 128, 12, 128, 13, 128, 14, 128, 15, 255, 255",
+         CurvePoints{{0, 0},
+                     {mid, 1.0 / 255},
+                     {mid, 2.0 / 255},
+                     {mid, 3.0 / 255},
+                     {mid, 4.0 / 255},
+                     {mid, 5.0 / 255},
+                     {mid, 6.0 / 255},
+                     {mid, 7.0 / 255},
+                     {mid, 8.0 / 255},
+                     {mid, 9.0 / 255},
+                     {mid, 10.0 / 255},
+                     {mid, 11.0 / 255},
+                     {mid, 12.0 / 255},
+                     {mid, 13.0 / 255},
+                     {mid, 14.0 / 255},
+                     {mid, 15.0 / 255},
+                     {1, 1}}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse_curve_points(c.text), c.expected) << '"' << c.text << '"';
