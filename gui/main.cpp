@@ -7,10 +7,14 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Lets desktops match the window to its installed entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUENMOOR_APP_ID));
+    // icon.ico in the working folder comes first; otherwise the icon installed with the program.
     const QString icon = QStringLiteral("icon.ico");
-    if (QFileInfo::exists(icon)) {
-        app.setWindowIcon(QIcon(icon));
-    }
+    app.setWindowIcon(QFileInfo::exists(icon)
+                          ? QIcon(icon)
+                          : QIcon::fromTheme(QStringLiteral(QUENMOOR_APP_ID),
+                                             QIcon(QStringLiteral(QUENMOOR_ICON_FILE))));
     // Destroyed after the loop returns, which waits for a batch still running.
     QuenmoorApp window;
     window.show();
