@@ -1,6 +1,6 @@
 // quenmoor-convert: the converter for scripts and servers.
 //
-//   quenmoor-convert SOURCE OUTPUT_DIR [--format ID]... [--gamma G] [--quiet]
+//   quenmoor-convert SOURCE OUTPUT_DIR [--format ID]... [--gamma G] [--look L] [--quiet]
 //
 // Exit status: 0 every preset converted, 1 the batch failed, 2 usage error,
 // 3 the batch finished but some presets failed.
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> formats;
     std::string gamma_text = "2.2";
     bool quiet = false;
+    sorvane::Look look = sorvane::Look::classic;
     app.add_option("SOURCE", source, "Preset .xmp ou dossier de presets")
         ->required()
         ->type_name("CHEMIN");
@@ -129,6 +131,13 @@ int main(int argc, char** argv) {
     app.add_option("--gamma", gamma_text, "Gamma de sortie (défaut : 2.2)")
         ->check(gamma_validator())
         ->type_name("G");
+    const std::map<std::string, sorvane::Look> looks{{"classic", sorvane::Look::classic},
+                                                     {"full", sorvane::Look::full}};
+    app.add_option("--look", look,
+                   "Rendu : classic (exposition, courbes, contraste ; défaut) ou full (tous les "
+                   "réglages globaux qu'une LUT peut porter)")
+        ->transform(CLI::CheckedTransformer(looks))
+        ->type_name("RENDU");
     app.add_flag("--quiet", quiet, "Sans barre de progression");
 
     try {
@@ -145,10 +154,15 @@ int main(int argc, char** argv) {
                 bar.clear();
                 std::cout << "Erreur sur " << outcome.path << ": " << *outcome.failure << std::endl;
             }
+            if (outcome.warning) {
+                bar.clear();
+                std::cerr << "Avertissement sur " << outcome.path << ": " << *outcome.warning
+                          << std::endl;
+            }
             bar.show(index + 1, total);
         };
-        const sorvane::BatchReport result =
-            sorvane::convert_presets(source, output_dir, gamma, formats, report);
+        const sorvane::BatchReport result = sorvane::convert_presets(
+            source, output_dir, {.gamma = gamma, .formats = formats, .look = look}, report);
         bar.finish();
         return result.failed == 0 ? kConverted : kSomeFailed;
     } catch (const CLI::Success& e) {

@@ -405,7 +405,7 @@ TEST(Batch, CorpusPresetsConvertOrFailClearly) {
         }
         EXPECT_TRUE(entry_names(out).empty()) << outcome.path;
     };
-    const BatchReport report = convert_presets(corpus.string(), out, 2.2, formats, check);
+    const BatchReport report = convert_presets(corpus.string(), out, {.formats = formats}, check);
 
     std::set<std::string> presets;
     for (const auto& entry : fs::directory_iterator(corpus)) {

@@ -325,7 +325,7 @@ TEST(CostyleBatch, StylePerPresetAndFailureOfOnePreset) {
     std::vector<PresetOutcome> outcomes;
     const std::time_t before = std::time(nullptr);
     const BatchReport report = convert_presets(
-        scratch.file("in"), scratch.file("out"), 2.2, {"costyle"},
+        scratch.file("in"), scratch.file("out"), {.formats = {"costyle"}},
         [&](const PresetOutcome& o, std::size_t, std::size_t) { outcomes.push_back(o); });
     const std::time_t after = std::time(nullptr);
 

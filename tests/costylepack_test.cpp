@@ -212,7 +212,7 @@ protected:
     // Runs the batch, recording the presets in the order they were converted.
     BatchReport run(const std::string& input, const std::vector<FormatId>& formats) {
         return convert_presets(
-            input, out_, 2.2, formats,
+            input, out_, {.formats = formats},
             [&](const PresetOutcome& o, std::size_t, std::size_t) { order_.push_back(o); });
     }
     std::string output(const std::string& name) const { return (fs::path(out_) / name).string(); }
@@ -357,7 +357,7 @@ TEST_F(StylePackBatch, TemporaryFolderThatCannotBeCreatedIsABatchFailure) {
 TEST_F(StylePackBatch, BatchLeftEarlyRemovesItsTemporaryFolder) {
     write_preset(scratch_.file("in/a.xmp"), R"(crs:Saturation="10")");
 
-    EXPECT_THROW(convert_presets(scratch_.file("in"), out_, 2.2, {"costylepack"},
+    EXPECT_THROW(convert_presets(scratch_.file("in"), out_, {.formats = {"costylepack"}},
                                  [](const PresetOutcome&, std::size_t, std::size_t) {
                                      throw std::runtime_error("stopped by the caller");
                                  }),

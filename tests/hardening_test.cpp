@@ -60,7 +60,7 @@ Batch convert(const fs::path& source, const fs::path& out,
               const std::function<void(std::size_t)>& after_preset = {}) {
     Batch batch;
     batch.report = sorvane::convert_presets(
-        source.string(), out.string(), 2.2, formats,
+        source.string(), out.string(), {.formats = formats},
         [&](const sorvane::PresetOutcome& outcome, std::size_t index, std::size_t) {
             if (outcome.failure) {
                 batch.failures[fs::path(outcome.path).filename().string()] = *outcome.failure;

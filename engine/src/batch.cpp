@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "batch_support.hpp"
+#include "file_io.hpp"
+#include "full_look.hpp"
 #include "sorvane/engine.hpp"
 #include "style_steps.hpp"
 
@@ -97,20 +99,66 @@ std::string cube_file_name(const std::string& base, const FormatId& id,
     return base + ".cube";
 }
 
-void write_lut_files(const PresetParams& params, const std::vector<FormatId>& formats, double gamma,
+// A full-look table with its size, so it is written through the same calls as the
+// classic separable tables, which spare the writers expanding them.
+struct WholeTable {
+    LutTable entries;
+    int size = 0;
+};
+void write_cube(const std::string& path, const WholeTable& table, std::string_view title) {
+    sorvane::write_cube(path, table.entries, table.size, title);
+}
+void write_3dl(const std::string& path, const WholeTable& table) {
+    sorvane::write_3dl(path, table.entries, table.size);
+}
+void write_csp(const std::string& path, const WholeTable& table) {
+    sorvane::write_csp(path, table.entries, table.size);
+}
+
+template <class Lut>
+void write_lut_file(const FormatId& id, const std::string& path, const Lut& lut,
+                    std::string_view title) {
+    if (id.starts_with("cube")) {
+        write_cube(path, lut, title);
+    } else if (id == "3dl") {
+        write_3dl(path, lut);
+    } else {
+        write_csp(path, lut);
+    }
+}
+
+// One preset as the batch's look reads it.
+struct PresetReading {
+    PresetParams style;
+    std::optional<full_look::Settings> full;  // engaged in the full look
+    std::optional<std::string> warning;
+};
+
+PresetReading read_preset(const std::string& path, Look look) {
+    if (look == Look::classic) {
+        return {load_xmp_params(path), std::nullopt, std::nullopt};
+    }
+    full_look::Reading reading = full_look::read_preset(read_file(path));
+    return {std::move(reading.style), std::move(reading.settings), std::move(reading.warning)};
+}
+
+void write_lut_files(const PresetReading& preset, const BatchOptions& options,
                      const std::string& output_folder, const std::string& base) {
-    for (const FormatId& id : formats) {
+    for (const FormatId& id : options.formats) {
         if (id == "costyle" || id == "costylepack") {
             continue;
         }
         const int size = id == "cube65" ? 65 : 33;
-        const SeparableLut lut = synthesise_lut(params, size, gamma);
-        if (id.starts_with("cube")) {
-            write_cube(join_path(output_folder, cube_file_name(base, id, formats)), lut, base);
-        } else if (id == "3dl") {
-            write_3dl(join_path(output_folder, base + ".3dl"), lut);
+        const std::string file_name = id.starts_with("cube")
+                                          ? cube_file_name(base, id, options.formats)
+                                          : base + (id == "3dl" ? ".3dl" : ".csp");
+        const std::string path = join_path(output_folder, file_name);
+        if (preset.full) {
+            write_lut_file(
+                id, path,
+                WholeTable{full_look::build_table(*preset.full, size, options.gamma), size}, base);
         } else {
-            write_csp(join_path(output_folder, base + ".csp"), lut);
+            write_lut_file(id, path, synthesise_lut(preset.style, size, options.gamma), base);
         }
     }
 }
@@ -118,25 +166,29 @@ void write_lut_files(const PresetParams& params, const std::vector<FormatId>& fo
 }  // namespace
 
 BatchReport convert_presets(const std::string& input_path, const std::string& output_folder,
-                            double gamma, const std::vector<FormatId>& formats,
-                            const PresetObserver& on_preset) {
-    check_request(gamma, formats);
+                            const BatchOptions& options, const PresetObserver& on_preset) {
+    check_request(options.gamma, options.formats);
     const PresetList list = list_presets(input_path);
     create_output_folder(output_folder);
     if (list.paths.empty()) {
         throw Error("Aucun fichier .xmp trouvé.");
     }
-    StyleSteps styles(formats);
+    StyleSteps styles(options.formats);
 
     BatchReport report;
     report.total = list.paths.size();
-    for (std::size_t i = 0; i < list.paths.size(); ++i) {
-        PresetOutcome outcome{list.paths[i], std::nullopt};
-        const std::string base = fs::path(outcome.path).stem().string();
+    for (const std::string& path : list.paths) {
+        if (options.cancel_requested && options.cancel_requested()) {
+            report.cancelled = true;
+            return report;
+        }
+        PresetOutcome outcome{path, std::nullopt, std::nullopt};
+        const std::string base = fs::path(path).stem().string();
         try {
-            const PresetParams params = load_xmp_params(outcome.path);
-            write_lut_files(params, formats, gamma, output_folder, base);
-            styles.write_preset(params, output_folder, base);
+            const PresetReading preset = read_preset(path, options.look);
+            outcome.warning = preset.warning;
+            write_lut_files(preset, options, output_folder, base);
+            styles.write_preset(preset.style, output_folder, base);
         } catch (const std::exception& e) {
             outcome.failure = e.what();
         }
@@ -144,11 +196,21 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
             ++report.failed;
         }
         if (on_preset) {
-            on_preset(outcome, i, report.total);
+            on_preset(outcome, report.done, report.total);
         }
+        ++report.done;
     }
     styles.finish(output_folder, list.batch_name);
     return report;
+}
+
+PresetLut preset_lut(const std::string& path, Look look, double gamma, int size) {
+    check_request(gamma, {});
+    const PresetReading preset = read_preset(path, look);
+    if (preset.full) {
+        return {full_look::build_table(*preset.full, size, gamma), preset.warning};
+    }
+    return {expand(synthesise_lut(preset.style, size, gamma)), std::nullopt};
 }
 
 bool convert_presets_batch(const std::string& input_path, const std::string& output_folder,
@@ -164,8 +226,12 @@ bool convert_presets_batch(const std::string& input_path, const std::string& out
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     };
-    convert_presets(input_path, output_folder, gamma,
-                    formats.value_or(std::vector<FormatId>{"cube33"}), report_preset);
+    BatchOptions options;
+    options.gamma = gamma;
+    if (formats) {
+        options.formats = *formats;
+    }
+    convert_presets(input_path, output_folder, options, report_preset);
     return true;
 }
 

@@ -149,9 +149,25 @@ void write_costylepack(const std::vector<std::string>& styles_paths,
 // ---------------------------------------------------------------------------
 // Batch conversion
 
+// The classic look is the long-standing model: exposure, curves and contrast, then
+// an output gamma. The full look renders every global setting a LUT can carry, on
+// images encoded with the gamma at both ends (see docs/looks.md).
+enum class Look { classic, full };
+
+struct BatchOptions {
+    double gamma = 2.2;
+    std::vector<FormatId> formats{"cube33"};
+    Look look = Look::classic;
+    // Asked before each preset; once it answers true the batch stops there, keeps
+    // what it wrote, and writes no style pack.
+    std::function<bool()> cancel_requested{};
+};
+
 struct PresetOutcome {
     std::string path;                    // as in the preset list
     std::optional<std::string> failure;  // the failure's message, when the preset failed
+    // Full look: what the tables leave out or only approximate, when anything.
+    std::optional<std::string> warning;
 };
 
 // Called after each preset with its outcome, its 0-based position and the list length.
@@ -160,15 +176,25 @@ using PresetObserver =
 
 struct BatchReport {
     std::size_t total = 0;
+    std::size_t done = 0;  // presets handled, converted or failed
     std::size_t failed = 0;
+    bool cancelled = false;
 };
 
 // Converts every preset of input_path (an .xmp file or a folder of them) into the
 // requested formats inside output_folder. Per-preset failures go to on_preset;
 // batch-level failures throw Error.
 BatchReport convert_presets(const std::string& input_path, const std::string& output_folder,
-                            double gamma, const std::vector<FormatId>& formats,
-                            const PresetObserver& on_preset);
+                            const BatchOptions& options, const PresetObserver& on_preset);
+
+// The table the batch computes for one preset, before the writers round it to
+// text, with the full look's warning when there is one. Throws Error like the batch
+// does for that preset.
+struct PresetLut {
+    LutTable table;
+    std::optional<std::string> warning;
+};
+PresetLut preset_lut(const std::string& path, Look look, double gamma, int size);
 
 // The window's entry: as convert_presets, writing "Erreur sur <path>: <text>" to
 // standard output for each failed preset, then reporting progress and pausing 20 ms

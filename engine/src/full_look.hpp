@@ -1,0 +1,92 @@
+// The full look: every global setting of a preset that a 3D LUT can carry, read
+// from the preset's own top-level descriptions and rendered by the operators of
+// docs/looks.md, in the order given there.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sorvane/engine.hpp"
+
+namespace sorvane::full_look {
+
+// Slider values keep the presets' own scales (mostly −100…+100); 0 is neutral
+// unless a member says otherwise.
+struct HslShift {
+    double hue = 0.0;
+    double saturation = 0.0;
+    double luminance = 0.0;
+};
+
+struct ParametricCurve {
+    double shadows = 0.0;
+    double darks = 0.0;
+    double lights = 0.0;
+    double highlights = 0.0;
+    double shadow_split = 25.0;  // 0…100
+    double midtone_split = 50.0;
+    double highlight_split = 75.0;
+};
+
+// Colour grading, also written as split toning by older presets. Hue in degrees,
+// saturation 0…100, luminance −100…+100.
+struct ColorGrade {
+    HslShift shadows;
+    HslShift midtones;
+    HslShift highlights;
+    HslShift global;
+    double blending = 50.0;  // 0…100
+    double balance = 0.0;    // −100…+100
+};
+
+struct Calibration {
+    double red_hue = 0.0;
+    double red_saturation = 0.0;
+    double green_hue = 0.0;
+    double green_saturation = 0.0;
+    double blue_hue = 0.0;
+    double blue_saturation = 0.0;
+    double shadow_tint = 0.0;
+};
+
+struct Settings {
+    double temperature = 0.0;  // IncrementalTemperature
+    double tint = 0.0;         // IncrementalTint
+    double exposure = 0.0;     // stops
+    double contrast = 0.0;
+    double highlights = 0.0;
+    double shadows = 0.0;
+    double whites = 0.0;
+    double blacks = 0.0;
+    ParametricCurve parametric;
+    ToneCurves curves;  // point curves in [0, 1]; absent or empty means none
+    double saturation = 0.0;
+    double vibrance = 0.0;
+    std::array<HslShift, kBands.size()> hsl{};  // in the order of kBands
+    Calibration calibration;
+    bool grayscale = false;
+    std::array<double, kBands.size()> gray_mixer{};  // in the order of kBands
+    ColorGrade grading;
+};
+
+struct Reading {
+    Settings settings;
+    // What the styles get in this look: the classic settings, completed by the
+    // fuller reading (sequence curves, Contrast2012 when Contrast is absent).
+    PresetParams style;
+    // "<what>" of the preset's warning line, when the tables leave something out
+    // or only approximate it.
+    std::optional<std::string> warning;
+};
+
+// Reads a preset document. Throws Error only when the document itself cannot be
+// parsed (as the classic reader does); settings that are not numbers are skipped.
+Reading read_preset(std::string_view document);
+
+// size³ entries in lattice order (red fastest). Inputs and outputs are encoded
+// with the power law `gamma`, so neutral settings give the identity.
+LutTable build_table(const Settings& settings, int size, double gamma);
+
+}  // namespace sorvane::full_look
