@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "fixtures/engine_test_support.hpp"
@@ -96,6 +98,7 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
         std::string name;
         std::string bytes;
         std::string expected;  // a part of the failure text
+        bool fifo = false;     // a named pipe that nobody writes, instead of a file of bytes
     };
     const std::vector<Case> cases = {
         {"laughs.xmp",
@@ -113,9 +116,15 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
         {"empty.xmp", "", "XML mal formé"},
         {"bad band.xmp", sorvane::style_testing::preset_xmp(R"(crs:HueAdjustmentRed="warm")"),
          "HueAdjustmentRed"},
+        {"pipe.xmp", "", "ce n'est pas un fichier ordinaire", true},
     };
     for (const Case& c : cases) {
-        sorvane::replace_file((dir_ / "in" / c.name).string(), c.bytes);
+        const std::string path = (dir_ / "in" / c.name).string();
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+        } else {
+            sorvane::replace_file(path, c.bytes);
+        }
     }
     fs::create_directories(dir_ / "in" / "folder.xmp");
 
@@ -284,6 +293,7 @@ TEST_F(HardeningTest, KilledConverterLeavesOnlyWholeFiles) {
                               sorvane::style_testing::preset_xmp(
                                   "crs:Contrast=\"" + std::to_string(i * 7 - 40) + "\""));
     }
+    // The exit status of a run, killed after kill_after_ms unless that is negative.
     const auto run = [&](const fs::path& out, int kill_after_ms) {
         std::vector<std::string> args = {QUENMOOR_CONVERTER, (dir_ / "in").string(), out.string(),
                                          "--quiet"};
@@ -297,29 +307,40 @@ TEST_F(HardeningTest, KilledConverterLeavesOnlyWholeFiles) {
         }
         argv.push_back(nullptr);
         pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0];
+            return -1;
+        }
         if (kill_after_ms >= 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms));
             kill(pid, SIGKILL);
         }
         int status = 0;
         waitpid(pid, &status, 0);
+        return status;
     };
-    run(dir_ / "clean", -1);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(run(dir_ / "clean", -1), 0) << "the run that is not killed failed";
+    // Kill moments spread over the length of a whole run, whatever the build's speed.
+    const auto clean_ms =
+        std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count());
     std::map<std::string, std::string> clean = contents(dir_ / "clean");
     ASSERT_EQ(clean.size(), 12u * 5);
 
     std::mt19937 random(20261215);
+    int cut_short = 0;  // runs still going at the kill that left fewer files than a whole run
     for (int attempt = 0; attempt < 6; ++attempt) {
         const fs::path out = dir_ / ("killed" + std::to_string(attempt));
-        run(out, static_cast<int>(random() % 400));
-        if (!fs::exists(out)) {
-            continue;  // killed before it created the output folder
-        }
-        for (const auto& [name, bytes] : contents(out)) {
+        const int status = run(out, static_cast<int>(random() % clean_ms));
+        std::size_t whole_files = 0;
+        // No output folder: killed before it created one.
+        for (const auto& [name, bytes] : fs::exists(out) ? contents(out) : decltype(clean){}) {
             if (name.starts_with(".quenmoor-")) {
                 continue;  // a temporary file the kill interrupted
             }
+            ++whole_files;
             ASSERT_TRUE(clean.count(name)) << name;
             if (name.ends_with(".costyle")) {
                 EXPECT_EQ(without_created(bytes), without_created(clean.at(name))) << name;
@@ -327,7 +348,11 @@ TEST_F(HardeningTest, KilledConverterLeavesOnlyWholeFiles) {
                 EXPECT_EQ(bytes, clean.at(name)) << name;
             }
         }
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        cut_short += killed && whole_files < clean.size();
     }
+    EXPECT_GE(cut_short, 1) << "no kill interrupted a run before its last file (a whole run takes "
+                            << clean_ms << " ms)";
 }
 
 // Two batches on two threads give exactly what they give one after the other.
@@ -349,9 +374,13 @@ TEST_F(HardeningTest, ConcurrentBatchesMatchSequentialOnes) {
     std::thread second([&] { convert(dir_ / "in2", dir_ / "par2", formats); });
     first.join();
     second.join();
-    for (const auto& [sequential, parallel] : {std::pair{"seq1", "par1"}, {"seq2", "par2"}}) {
+    for (const auto& [input, sequential, parallel] :
+         {std::tuple{"in", "seq1", "par1"}, {"in2", "seq2", "par2"}}) {
         auto expected = contents(dir_ / sequential);
         auto actual = contents(dir_ / parallel);
+        const auto presets = std::distance(fs::directory_iterator(dir_ / input), {});
+        ASSERT_EQ(expected.size(), presets * formats.size())
+            << sequential << " lacks outputs: two empty runs would match";
         for (auto* files : {&expected, &actual}) {
             for (auto& [name, bytes] : *files) {
                 bytes = without_created(bytes);
