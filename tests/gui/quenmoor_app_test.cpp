@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -595,7 +596,7 @@ void QuenmoorAppTest::batch_failure_shows_its_message() {
 void QuenmoorAppTest::worker_receives_the_switched_formats_in_fixed_order_data() {
     QTest::addColumn<QStringList>("switched_on");  // in the order the user switches them on
     QTest::addColumn<QStringList>("formats");
-    QTest::addColumn<QStringList>("suffixes");  // of every file the batch may write
+    QTest::addColumn<QStringList>("suffixes");  // of the files the batch writes, each written
 
     QTest::newRow("only the style pack")
         << QStringList{"sw_costylepack"} << QStringList{"costylepack"}
@@ -627,12 +628,20 @@ void QuenmoorAppTest::worker_receives_the_switched_formats_in_fixed_order() {
     }
     QCOMPARE(app->boxes[0].title, QStringLiteral("Succès"));
     QVERIFY(worker()->formats == expected);
+    QSet<QString> written;
     for (const QString& name : QDir(out).entryList(QDir::Files)) {
-        const bool known =
-            std::any_of(suffixes.begin(), suffixes.end(),
-                        [&](const QString& suffix) { return name.endsWith(suffix); });
-        QVERIFY2(known, qPrintable(name));
+        const auto suffix =
+            std::find_if(suffixes.begin(), suffixes.end(),
+                         [&](const QString& ending) { return name.endsWith(ending); });
+        QVERIFY2(suffix != suffixes.end(), qPrintable(name + QStringLiteral(" was not requested")));
+        written.insert(*suffix);
     }
+    // Every requested kind was written: an empty folder would pass the loop above.
+    QStringList kinds = written.values();
+    kinds.sort();
+    QStringList requested = suffixes;
+    requested.sort();
+    QCOMPARE(kinds, requested);
 }
 
 void QuenmoorAppTest::worker_receives_trimmed_paths() {
