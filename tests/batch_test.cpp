@@ -194,6 +194,42 @@ TEST(Batch, ProgressAfterEachPresetThenAPause) {
     EXPECT_GE(elapsed, std::chrono::milliseconds(60));
 }
 
+// The window names the preset in progress and stops between presets.
+TEST(Batch, EachPresetIsAnnouncedBeforeItsOutcomeAndCancellingStopsBetweenThem) {
+    ScratchFolder scratch;
+    for (const char* name : {"A.xmp", "B.xmp", "C.xmp"}) {
+        write_preset(scratch.file(std::string("in/") + name), "");
+    }
+    std::vector<std::string> events;
+    BatchOptions options;
+    options.formats = {};
+    options.preset_starting = [&](const std::string& path, std::size_t index, std::size_t total) {
+        events.push_back("start " + std::to_string(index) + "/" + std::to_string(total) + " " +
+                         path);
+    };
+    const auto observe = [&](const PresetOutcome& outcome, std::size_t index, std::size_t) {
+        events.push_back("done " + std::to_string(index) + " " + outcome.path);
+    };
+    const BatchReport whole =
+        convert_presets(scratch.file("in"), scratch.file("out"), options, observe);
+    ASSERT_EQ(events.size(), 6u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string path = events[2 * i].substr(events[2 * i].find(' ', 6) + 1);
+        EXPECT_EQ(events[2 * i], "start " + std::to_string(i) + "/3 " + path);
+        EXPECT_EQ(events[2 * i + 1], "done " + std::to_string(i) + " " + path);
+    }
+    EXPECT_FALSE(whole.cancelled);
+
+    events.clear();
+    options.cancel_requested = [&] { return events.size() == 4; };
+    const BatchReport cut =
+        convert_presets(scratch.file("in"), scratch.file("out"), options, observe);
+    EXPECT_EQ(events.size(), 4u);
+    EXPECT_TRUE(cut.cancelled);
+    EXPECT_EQ(cut.done, 2u);
+    EXPECT_EQ(cut.total, 3u);
+}
+
 // The bytes a writer gives for this preset, written beside the batch's output.
 std::string direct_output(const std::string& preset, const std::string& format, int size,
                           double gamma, const std::string& title) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <thread>
+#include <utility>
 
 #include "batch_support.hpp"
 #include "file_io.hpp"
@@ -182,6 +183,9 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
             report.cancelled = true;
             return report;
         }
+        if (options.preset_starting) {
+            options.preset_starting(path, report.done, report.total);
+        }
         PresetOutcome outcome{path, std::nullopt, std::nullopt};
         const std::string base = fs::path(path).stem().string();
         try {
@@ -213,11 +217,9 @@ PresetLut preset_lut(const std::string& path, Look look, double gamma, int size)
     return {expand(synthesise_lut(preset.style, size, gamma)), std::nullopt};
 }
 
-bool convert_presets_batch(const std::string& input_path, const std::string& output_folder,
-                           double gamma, const std::optional<std::vector<FormatId>>& formats,
-                           const ProgressCallback& progress_callback) {
-    const auto report_preset = [&](const PresetOutcome& outcome, std::size_t index,
-                                   std::size_t total) {
+PresetObserver reporting_observer(ProgressCallback progress_callback) {
+    return [progress_callback = std::move(progress_callback)](
+               const PresetOutcome& outcome, std::size_t index, std::size_t total) {
         if (outcome.failure) {
             std::cout << "Erreur sur " << outcome.path << ": " << *outcome.failure << std::endl;
         }
@@ -226,12 +228,17 @@ bool convert_presets_batch(const std::string& input_path, const std::string& out
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     };
+}
+
+bool convert_presets_batch(const std::string& input_path, const std::string& output_folder,
+                           double gamma, const std::optional<std::vector<FormatId>>& formats,
+                           const ProgressCallback& progress_callback) {
     BatchOptions options;
     options.gamma = gamma;
     if (formats) {
         options.formats = *formats;
     }
-    convert_presets(input_path, output_folder, options, report_preset);
+    convert_presets(input_path, output_folder, options, reporting_observer(progress_callback));
     return true;
 }
 

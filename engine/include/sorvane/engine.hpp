@@ -161,6 +161,10 @@ struct BatchOptions {
     // Asked before each preset; once it answers true the batch stops there, keeps
     // what it wrote, and writes no style pack.
     std::function<bool()> cancel_requested{};
+    // Told each preset's path (as in the preset list), its 0-based position and the
+    // list length just before the preset is converted, so a window can name it.
+    std::function<void(const std::string& path, std::size_t index, std::size_t total)>
+        preset_starting{};
 };
 
 struct PresetOutcome {
@@ -195,6 +199,11 @@ struct PresetLut {
     std::optional<std::string> warning;
 };
 PresetLut preset_lut(const std::string& path, Look look, double gamma, int size);
+
+// What the window's entry does after each preset: writes "Erreur sur <path>: <text>"
+// to standard output for a failed preset, then, when a callback is given, reports the
+// share done and pauses 20 ms.
+PresetObserver reporting_observer(ProgressCallback progress_callback);
 
 // The window's entry: as convert_presets, writing "Erreur sur <path>: <text>" to
 // standard output for each failed preset, then reporting progress and pausing 20 ms
