@@ -18,6 +18,7 @@ struct HslShift {
     double hue = 0.0;
     double saturation = 0.0;
     double luminance = 0.0;
+    friend bool operator==(const HslShift&, const HslShift&) = default;
 };
 
 struct ParametricCurve {
@@ -28,6 +29,7 @@ struct ParametricCurve {
     double shadow_split = 25.0;  // 0…100
     double midtone_split = 50.0;
     double highlight_split = 75.0;
+    friend bool operator==(const ParametricCurve&, const ParametricCurve&) = default;
 };
 
 // Colour grading, also written as split toning by older presets. Hue in degrees,
@@ -39,6 +41,7 @@ struct ColorGrade {
     HslShift global;
     double blending = 50.0;  // 0…100
     double balance = 0.0;    // −100…+100
+    friend bool operator==(const ColorGrade&, const ColorGrade&) = default;
 };
 
 struct Calibration {
@@ -49,6 +52,7 @@ struct Calibration {
     double blue_hue = 0.0;
     double blue_saturation = 0.0;
     double shadow_tint = 0.0;
+    friend bool operator==(const Calibration&, const Calibration&) = default;
 };
 
 struct Settings {
@@ -69,6 +73,7 @@ struct Settings {
     bool grayscale = false;
     std::array<double, kBands.size()> gray_mixer{};  // in the order of kBands
     ColorGrade grading;
+    friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 struct Reading {

@@ -23,32 +23,15 @@ std::optional<double> find_number(const xmlNode* desc, std::string_view name) {
 }
 
 // The first of the names whose setting gives a non-empty text decides the curve.
-std::optional<std::optional<CurvePoints>> find_curve(const xmlNode* desc, std::string_view suffix) {
+std::optional<std::optional<CurvePoints>> find_curve(const CurveTexts& text_of,
+                                                     std::string_view suffix) {
     for (const std::string_view prefix : {"ToneCurvePV2012", "ToneCurve"}) {
-        const auto text = get_attr(desc, std::string(prefix) + std::string(suffix));
+        const auto text = text_of(std::string(prefix) + std::string(suffix));
         if (text && !text->empty()) {
             return parse_curve_points(*text);
         }
     }
     return std::nullopt;
-}
-
-std::optional<ToneCurves> read_curves(const xmlNode* desc) {
-    ToneCurves curves;
-    bool any = false;
-    if (auto master = find_curve(desc, "")) {
-        curves.master = master->value_or(CurvePoints{});
-        any = true;
-    }
-    const std::pair<std::string_view, std::optional<CurvePoints> ToneCurves::*> channels[] = {
-        {"Red", &ToneCurves::red}, {"Green", &ToneCurves::green}, {"Blue", &ToneCurves::blue}};
-    for (const auto& [colour, slot] : channels) {
-        if (auto curve = find_curve(desc, colour); curve && *curve) {
-            curves.*slot = std::move(**curve);
-            any = true;
-        }
-    }
-    return any ? std::optional(std::move(curves)) : std::nullopt;
 }
 
 std::optional<std::map<std::string, HslAdjustment>> read_bands(const xmlNode* desc) {
@@ -81,6 +64,24 @@ std::optional<std::map<std::string, HslAdjustment>> read_bands(const xmlNode* de
 }
 
 }  // namespace
+
+std::optional<ToneCurves> read_curves(const CurveTexts& text_of) {
+    ToneCurves curves;
+    bool any = false;
+    if (auto master = find_curve(text_of, "")) {
+        curves.master = master->value_or(CurvePoints{});
+        any = true;
+    }
+    const std::pair<std::string_view, std::optional<CurvePoints> ToneCurves::*> channels[] = {
+        {"Red", &ToneCurves::red}, {"Green", &ToneCurves::green}, {"Blue", &ToneCurves::blue}};
+    for (const auto& [colour, slot] : channels) {
+        if (auto curve = find_curve(text_of, colour); curve && *curve) {
+            curves.*slot = std::move(**curve);
+            any = true;
+        }
+    }
+    return any ? std::optional(std::move(curves)) : std::nullopt;
+}
 
 std::optional<std::string> get_attr(const xmlNode* desc, std::string_view name,
                                     std::optional<std::string> fallback) {
@@ -149,7 +150,7 @@ PresetParams parse_xmp_params(std::string_view document) {
     params.exposure2012 = find_number(desc, "Exposure2012");
     params.contrast = find_number(desc, "Contrast");
     params.saturation = find_number(desc, "Saturation");
-    params.curves = read_curves(desc);
+    params.curves = read_curves([desc](const std::string& name) { return get_attr(desc, name); });
     params.hsl = read_bands(desc);
     return params;
 }

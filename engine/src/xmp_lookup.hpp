@@ -3,9 +3,12 @@
 
 #include <libxml/tree.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "sorvane/engine.hpp"
 
 namespace sorvane {
 
@@ -22,5 +25,14 @@ inline constexpr XmpNamespaces NS{"http://www.w3.org/1999/02/22-rdf-syntax-ns#",
 // document order when that text is not empty, else `fallback`.
 std::optional<std::string> get_attr(const xmlNode* desc, std::string_view name,
                                     std::optional<std::string> fallback = std::nullopt);
+
+// The text of a tone-curve setting by name, nullopt when the setting is absent.
+using CurveTexts = std::function<std::optional<std::string>(const std::string& name)>;
+
+// The tone curves as both readers decide them: for each curve, the first of its
+// names ("ToneCurvePV2012…", then the legacy "ToneCurve…") whose text is not empty
+// decides. A master curve whose text gives no points is kept, engaged and empty; a
+// channel curve without points is left unset. Nullopt when no curve is set.
+std::optional<ToneCurves> read_curves(const CurveTexts& text_of);
 
 }  // namespace sorvane
