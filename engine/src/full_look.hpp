@@ -93,5 +93,7 @@ Reading read_preset(std::string_view document);
 // size³ entries in lattice order (red fastest). Inputs and outputs are encoded
 // with the power law `gamma`, so neutral settings give the identity.
 LutTable build_table(const Settings& settings, int size, double gamma);
+// The same on at most `threads` threads; the table does not depend on their number.
+LutTable build_table(const Settings& settings, int size, double gamma, unsigned threads);
 
 }  // namespace sorvane::full_look

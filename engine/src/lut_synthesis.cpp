@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lattice.hpp"
 #include "sorvane/engine.hpp"
 
 namespace sorvane {
@@ -12,17 +13,6 @@ namespace {
 
 double clamp01(double v) {
     return std::clamp(v, 0.0, 1.0);
-}
-
-void check_size(int size) {
-    if (size < 2 || size > 256) {
-        throw Error("taille de LUT invalide : " + std::to_string(size));
-    }
-}
-
-// Sample k of an axis: k times the step, the last sample exactly 1.
-double axis_value(int k, int size) {
-    return k == size - 1 ? 1.0 : k * (1.0 / (size - 1));
 }
 
 const std::optional<CurvePoints>& channel_curve(const ToneCurves& curves, int channel) {
@@ -65,6 +55,16 @@ double gamma_component(double v, double gamma) {
 
 }  // namespace
 
+void check_lut_size(int size) {
+    if (size < 2 || size > 256) {
+        throw Error("taille de LUT invalide : " + std::to_string(size));
+    }
+}
+
+double lattice_value(int k, int size) {
+    return k == size - 1 ? 1.0 : k * (1.0 / (size - 1));
+}
+
 double srgb_to_linear(double v) {
     v = clamp01(v);
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / (1.0 + 0.055), 2.4);
@@ -95,13 +95,14 @@ double apply_curve(double v, const std::optional<CurvePoints>& points) {
 }
 
 LutTable generate_identity_grid(int size) {
-    check_size(size);
+    check_lut_size(size);
     LutTable grid;
     grid.reserve(static_cast<std::size_t>(size) * size * size);
     for (int b = 0; b < size; ++b) {
         for (int g = 0; g < size; ++g) {
             for (int r = 0; r < size; ++r) {
-                grid.push_back({axis_value(r, size), axis_value(g, size), axis_value(b, size)});
+                grid.push_back(
+                    {lattice_value(r, size), lattice_value(g, size), lattice_value(b, size)});
             }
         }
     }
@@ -127,14 +128,14 @@ LutTable apply_gamma(LutTable table, double gamma) {
 }
 
 SeparableLut synthesise_lut(const PresetParams& params, int size, double gamma) {
-    check_size(size);
+    check_lut_size(size);
     SeparableLut lut;
     lut.size = size;
     for (int c = 0; c < 3; ++c) {
         lut.channel[c].reserve(static_cast<std::size_t>(size));
         for (int k = 0; k < size; ++k) {
             lut.channel[c].push_back(
-                gamma_component(transform_component(axis_value(k, size), c, params), gamma));
+                gamma_component(transform_component(lattice_value(k, size), c, params), gamma));
         }
     }
     return lut;
