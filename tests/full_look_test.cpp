@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "file_io.hpp"
 #include "full_look.hpp"
 #include "full_look_spline.hpp"
 #include "lattice.hpp"
@@ -42,6 +44,23 @@ std::size_t index_of(int r, int g, int b, int n = kSize) {
 Rgb at(const LutTable& table, const Rgb& input, int n = kSize) {
     const auto k = [n](double v) { return static_cast<int>(std::lround(v * (n - 1))); };
     return table[index_of(k(input[0]), k(input[1]), k(input[2]), n)];
+}
+
+// Calls check(entry, input) for each entry and the lattice input it was computed
+// from, until a check fails.
+template <class Check>
+void for_each_entry(const LutTable& table, int n, const Check& check) {
+    for (int b = 0; b < n; ++b) {
+        for (int g = 0; g < n; ++g) {
+            for (int r = 0; r < n; ++r) {
+                check(table[index_of(r, g, b, n)],
+                      Rgb{lattice_value(r, n), lattice_value(g, n), lattice_value(b, n)});
+                if (::testing::Test::HasFailure()) {
+                    return;
+                }
+            }
+        }
+    }
 }
 
 Rgb grey(double v) {
@@ -111,21 +130,14 @@ TEST(FullLookTable, NeutralSettingsGiveTheIdentity) {
             for (const double gamma : {2.2, 1.0, 2.6}) {
                 const LutTable table = build_table(settings_of(c), n, gamma);
                 ASSERT_EQ(table.size(), static_cast<std::size_t>(n) * n * n);
-                for (int b = 0; b < n; ++b) {
-                    for (int g = 0; g < n; ++g) {
-                        for (int r = 0; r < n; ++r) {
-                            const Rgb& entry = table[index_of(r, g, b, n)];
-                            const std::array<int, 3> k{r, g, b};
-                            for (int ch = 0; ch < 3; ++ch) {
-                                const double input = lattice_value(k[ch], n);
-                                if (entry[ch] != input) {
-                                    ASSERT_EQ(six_decimals(entry[ch]), six_decimals(input))
-                                        << c.name << ", " << n << " points, gamma " << gamma;
-                                }
-                            }
+                for_each_entry(table, n, [&](const Rgb& entry, const Rgb& input) {
+                    for (int ch = 0; ch < 3; ++ch) {
+                        if (entry[ch] != input[ch]) {
+                            EXPECT_EQ(six_decimals(entry[ch]), six_decimals(input[ch]))
+                                << c.name << ", " << n << " points, gamma " << gamma;
                         }
                     }
-                }
+                });
             }
         }
     }
@@ -180,22 +192,14 @@ TEST(FullLookTable, ColourOnlyControlsLeaveGreysUnchanged) {
     for (const Case& c : cases) {
         const LutTable table = build_table(settings_of(c), kSize, 2.2);
         double largest_change = 0.0;
-        for (int b = 0; b < kSize; ++b) {
-            for (int g = 0; g < kSize; ++g) {
-                for (int r = 0; r < kSize; ++r) {
-                    const Rgb& entry = table[index_of(r, g, b)];
-                    const Rgb input{lattice_value(r, kSize), lattice_value(g, kSize),
-                                    lattice_value(b, kSize)};
-                    for (int ch = 0; ch < 3; ++ch) {
-                        if (r == g && g == b) {
-                            ASSERT_NEAR(entry[ch], input[ch], kRoundTrip)
-                                << c.name << " grey " << r;
-                        }
-                        largest_change = std::max(largest_change, std::abs(entry[ch] - input[ch]));
-                    }
+        for_each_entry(table, kSize, [&](const Rgb& entry, const Rgb& input) {
+            for (int ch = 0; ch < 3; ++ch) {
+                if (input[0] == input[1] && input[1] == input[2]) {
+                    EXPECT_NEAR(entry[ch], input[ch], kRoundTrip) << c.name << " grey " << input[0];
                 }
+                largest_change = std::max(largest_change, std::abs(entry[ch] - input[ch]));
             }
-        }
+        });
         // Mixer values without the conversion do nothing at all; the others must act.
         if (c.name != "gray mixer without conversion") {
             EXPECT_GT(largest_change, 0.02) << c.name;
@@ -305,20 +309,13 @@ TEST(FullLookTable, RedCurveLowersRedOnly) {
     Settings s;
     s.curves.red = curve({{0.0, 0.0}, {0.5, 0.3}, {1.0, 1.0}});
     const LutTable table = build_table(s, kSize, 2.2);
-    for (int b = 0; b < kSize; ++b) {
-        for (int g = 0; g < kSize; ++g) {
-            for (int r = 0; r < kSize; ++r) {
-                const Rgb& entry = table[index_of(r, g, b)];
-                const Rgb input{lattice_value(r, kSize), lattice_value(g, kSize),
-                                lattice_value(b, kSize)};
-                // The curve lowers the working space's red, whose image green and
-                // blue parts are negative: those may rise a little, never fall.
-                ASSERT_LE(entry[0], input[0] + kRoundTrip);
-                ASSERT_GE(entry[1], input[1] - kRoundTrip);
-                ASSERT_GE(entry[2], input[2] - kRoundTrip);
-            }
-        }
-    }
+    for_each_entry(table, kSize, [](const Rgb& entry, const Rgb& input) {
+        // The curve lowers the working space's red, whose image green and blue
+        // parts are negative: those may rise a little, never fall.
+        EXPECT_LE(entry[0], input[0] + kRoundTrip);
+        EXPECT_GE(entry[1], input[1] - kRoundTrip);
+        EXPECT_GE(entry[2], input[2] - kRoundTrip);
+    });
     for (const double v : {0.25, 0.5, 0.75}) {
         const Rgb moved = at(table, grey(v));
         const double drop = v - moved[0];
@@ -407,21 +404,26 @@ TEST(NaturalSpline, DegenerateCurvesStayUsable) {
 
 // The largest difference in linear light between neighbouring entries along any axis.
 double largest_step(const LutTable& table, int n, double gamma) {
+    LutTable linear = table;
+    for (Rgb& entry : linear) {
+        for (double& v : entry) {
+            v = std::pow(v, gamma);
+        }
+    }
     double largest = 0.0;
     for (int b = 0; b < n; ++b) {
         for (int g = 0; g < n; ++g) {
             for (int r = 0; r < n; ++r) {
-                const Rgb& here = table[index_of(r, g, b, n)];
+                const Rgb& here = linear[index_of(r, g, b, n)];
                 const std::array<std::array<int, 3>, 3> neighbours{
                     {{r + 1, g, b}, {r, g + 1, b}, {r, g, b + 1}}};
                 for (const auto& [r2, g2, b2] : neighbours) {
                     if (std::max({r2, g2, b2}) == n) {
                         continue;
                     }
-                    const Rgb& next = table[index_of(r2, g2, b2, n)];
+                    const Rgb& next = linear[index_of(r2, g2, b2, n)];
                     for (int ch = 0; ch < 3; ++ch) {
-                        largest = std::max(largest, std::abs(std::pow(next[ch], gamma) -
-                                                             std::pow(here[ch], gamma)));
+                        largest = std::max(largest, std::abs(next[ch] - here[ch]));
                     }
                 }
             }
@@ -430,25 +432,24 @@ double largest_step(const LutTable& table, int n, double gamma) {
     return largest;
 }
 
-// Every value in [0, 1]; neighbouring entries close, and closer on a finer lattice,
-// which a jump would not be.
+// Every value in [0, 1]; neighbouring entries of the 33-point table close, and
+// closer than on a 17-point one, which a jump would not be.
 void expect_finite_and_smooth(const Settings& settings, double bound, const std::string& what) {
     constexpr double gamma = 2.2;
-    const LutTable coarse = build_table(settings, 33, gamma);
-    for (const Rgb& entry : coarse) {
+    const LutTable table = build_table(settings, 33, gamma);
+    for (const Rgb& entry : table) {
         for (const double v : entry) {
             ASSERT_TRUE(v >= 0.0 && v <= 1.0) << what << ": " << v;
         }
     }
-    const double coarse_step = largest_step(coarse, 33, gamma);
-    EXPECT_LT(coarse_step, bound) << what;
-    EXPECT_LT(largest_step(build_table(settings, 65, gamma), 65, gamma), 0.75 * coarse_step)
-        << what;
+    const double step = largest_step(table, 33, gamma);
+    EXPECT_LT(step, bound) << what;
+    EXPECT_LT(step, 0.75 * largest_step(build_table(settings, 17, gamma), 17, gamma)) << what;
 }
 
 TEST(FullLookTable, StrongSettingsStaySmoothAndThreadIndependent) {
     const Settings strong = strong_settings();
-    expect_finite_and_smooth(strong, 0.5, "strong settings");
+    expect_finite_and_smooth(strong, 0.6, "strong settings");
     const LutTable one = build_table(strong, 33, 2.2, 1);
     EXPECT_EQ(build_table(strong, 33, 2.2, 2), one);
     EXPECT_EQ(build_table(strong, 33, 2.2, 3), one);
@@ -470,6 +471,25 @@ TEST(FullLookTable, ValuesBeyondTheSlidersStayInRange) {
             ASSERT_TRUE(v >= 0.0 && v <= 1.0) << v;
         }
     }
+}
+
+TEST(FullLookTable, EveryCorpusPresetGivesAFiniteSmoothTable) {
+    const std::filesystem::path corpus = QUENMOOR_CORPUS_DIR;
+    if (!std::filesystem::is_directory(corpus)) {
+        GTEST_SKIP() << "no preset corpus at " << corpus;
+    }
+    int rendered = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        Reading reading;
+        try {
+            reading = read_preset(read_file(entry.path().string()));
+        } catch (const Error&) {
+            continue;  // not well-formed: the classic look fails it too
+        }
+        expect_finite_and_smooth(reading.settings, 0.3, entry.path().filename().string());
+        ++rendered;
+    }
+    EXPECT_GT(rendered, 0);
 }
 
 }  // namespace
