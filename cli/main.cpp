@@ -24,9 +24,9 @@ enum ExitStatus { kConverted = 0, kBatchFailed = 1, kUsageError = 2, kSomeFailed
 
 std::string format_list() {
     std::string list;
-    for (const std::string_view id : sorvane::kFormatIds) {
+    for (const sorvane::OutputFormat& format : sorvane::output_formats()) {
         list += list.empty() ? "" : ", ";
-        list += id;
+        list += format.id;
     }
     return list;
 }
@@ -34,8 +34,9 @@ std::string format_list() {
 CLI::Validator format_validator() {
     return CLI::Validator(
         [](std::string& id) -> std::string {
-            const auto& ids = sorvane::kFormatIds;
-            if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
+            const auto formats = sorvane::output_formats();
+            if (std::any_of(formats.begin(), formats.end(),
+                            [&](const sorvane::OutputFormat& f) { return f.id == id; })) {
                 return {};
             }
             return "format inconnu \"" + id + "\" (formats : " + format_list() + ")";

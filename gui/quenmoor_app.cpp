@@ -252,13 +252,19 @@ void QuenmoorApp::start_conversion() {
 }
 
 std::vector<sorvane::FormatId> QuenmoorApp::chosen_formats() const {
-    // Paired with the identifiers in their fixed order.
-    const std::array<const ToggleSwitch*, sorvane::kFormatIds.size()> switches{
-        sw_cube33, sw_cube65, sw_3dl, sw_csp, sw_costyle, sw_costylepack};
+    // In the fixed order of the identifiers.
+    const std::array<std::pair<const ToggleSwitch*, std::string_view>, 6> switches{{
+        {sw_cube33, "cube33"},
+        {sw_cube65, "cube65"},
+        {sw_3dl, "3dl"},
+        {sw_csp, "csp"},
+        {sw_costyle, "costyle"},
+        {sw_costylepack, "costylepack"},
+    }};
     std::vector<sorvane::FormatId> formats;
-    for (std::size_t i = 0; i < switches.size(); ++i) {
-        if (switches[i]->isChecked()) {
-            formats.emplace_back(sorvane::kFormatIds[i]);
+    for (const auto& [toggle, id] : switches) {
+        if (toggle->isChecked()) {
+            formats.emplace_back(id);
         }
     }
     return formats;

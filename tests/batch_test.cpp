@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -345,6 +346,29 @@ TEST(Batch, FilesAPresetWroteBeforeItFailedStay) {
     EXPECT_TRUE(lines[0].starts_with("Erreur sur " + in + "/B.xmp: ")) << lines[0];
     EXPECT_EQ(entry_names(out), (std::set<std::string>{"A.csp", "A.cube", "B.csp", "B.cube"}));
     EXPECT_EQ(read_file(out + "/B.cube/keep"), "a folder in B's way");
+}
+
+// What a front end lists as written: every file in its order, those of a preset that
+// failed halfway included, and the pack.
+TEST(Batch, ReportsEveryFileItWrote) {
+    ScratchFolder scratch;
+    const std::string in = scratch.file("in");
+    const std::string out = scratch.file("out");
+    write_preset(scratch.file("in/A.xmp"), "");
+    write_preset(scratch.file("in/B.xmp"), "");
+    fs::create_directories(out + "/B.png");  // in B's way, after its two cubes
+    std::map<std::string, std::vector<std::string>> written;
+    const BatchReport report = convert_presets(
+        in, out, {.formats = {"cube65", "hald", "cube33", "costyle", "costylepack"}},
+        [&](const PresetOutcome& outcome, std::size_t, std::size_t) {
+            written[fs::path(outcome.path).stem().string()] = outcome.written;
+        });
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(written["A"], (std::vector<std::string>{out + "/A_65.cube", out + "/A.png",
+                                                      out + "/A_33.cube", out + "/A.costyle"}));
+    EXPECT_EQ(written["B"], std::vector<std::string>{out + "/B_65.cube"});
+    EXPECT_EQ(report.style_pack, out + "/in.costylepack");
+    EXPECT_EQ(convert_presets(in, out, {}, {}).style_pack, std::nullopt);
 }
 
 // ---------------------------------------------------------------------------

@@ -391,7 +391,10 @@ TEST_F(StylePackBatch, CorpusThroughEveryFormat) {
     if (!fs::is_directory(corpus)) {
         GTEST_SKIP() << "no preset corpus at " << corpus;
     }
-    const std::vector<FormatId> every_format(kFormatIds.begin(), kFormatIds.end());
+    std::vector<FormatId> every_format;
+    for (const OutputFormat& format : output_formats()) {
+        every_format.emplace_back(format.id);
+    }
 
     const std::time_t before = std::time(nullptr);
     const BatchReport report = run(corpus.string(), every_format);

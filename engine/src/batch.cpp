@@ -12,6 +12,7 @@
 #include "batch_support.hpp"
 #include "file_io.hpp"
 #include "full_look.hpp"
+#include "output_formats.hpp"
 #include "sorvane/engine.hpp"
 #include "style_steps.hpp"
 
@@ -32,7 +33,7 @@ bool has_xmp_extension(std::string_view name) {
 
 void check_request(double gamma, const std::vector<FormatId>& formats) {
     for (const FormatId& id : formats) {
-        if (std::find(kFormatIds.begin(), kFormatIds.end(), id) == kFormatIds.end()) {
+        if (find_format(id) == nullptr) {
             throw Error("Format de sortie inconnu : " + id);
         }
     }
@@ -91,43 +92,6 @@ void create_output_folder(const std::string& output_folder) {
     }
 }
 
-// With both cube sizes requested each gets its own name instead of one replacing the other.
-std::string cube_file_name(const std::string& base, const FormatId& id,
-                           const std::vector<FormatId>& formats) {
-    if (requests(formats, "cube33") && requests(formats, "cube65")) {
-        return base + (id == "cube65" ? "_65.cube" : "_33.cube");
-    }
-    return base + ".cube";
-}
-
-// A full-look table with its size, so it is written through the same calls as the
-// classic separable tables, which spare the writers expanding them.
-struct WholeTable {
-    LutTable entries;
-    int size = 0;
-};
-void write_cube(const std::string& path, const WholeTable& table, std::string_view title) {
-    sorvane::write_cube(path, table.entries, table.size, title);
-}
-void write_3dl(const std::string& path, const WholeTable& table) {
-    sorvane::write_3dl(path, table.entries, table.size);
-}
-void write_csp(const std::string& path, const WholeTable& table) {
-    sorvane::write_csp(path, table.entries, table.size);
-}
-
-template <class Lut>
-void write_lut_file(const FormatId& id, const std::string& path, const Lut& lut,
-                    std::string_view title) {
-    if (id.starts_with("cube")) {
-        write_cube(path, lut, title);
-    } else if (id == "3dl") {
-        write_3dl(path, lut);
-    } else {
-        write_csp(path, lut);
-    }
-}
-
 // One preset as the batch's look reads it.
 struct PresetReading {
     PresetParams style;
@@ -143,24 +107,24 @@ PresetReading read_preset(const std::string& path, Look look) {
     return {std::move(reading.style), std::move(reading.settings), std::move(reading.warning)};
 }
 
+// Adds each file to written once it is in place, so a failure keeps the earlier ones listed.
 void write_lut_files(const PresetReading& preset, const BatchOptions& options,
-                     const std::string& output_folder, const std::string& base) {
+                     const std::string& output_folder, const std::string& base,
+                     std::vector<std::string>& written) {
     for (const FormatId& id : options.formats) {
-        if (id == "costyle" || id == "costylepack") {
+        const FormatRow& row = *find_format(id);
+        if (row.write == nullptr) {
             continue;
         }
-        const int size = id == "cube65" ? 65 : 33;
-        const std::string file_name = id.starts_with("cube")
-                                          ? cube_file_name(base, id, options.formats)
-                                          : base + (id == "3dl" ? ".3dl" : ".csp");
-        const std::string path = join_path(output_folder, file_name);
-        if (preset.full) {
-            write_lut_file(
-                id, path,
-                WholeTable{full_look::build_table(*preset.full, size, options.gamma), size}, base);
-        } else {
-            write_lut_file(id, path, synthesise_lut(preset.style, size, options.gamma), base);
-        }
+        const int size = row.format.lattice_size;
+        const Lattice lattice =
+            preset.full ? Lattice(WholeTable{
+                              full_look::build_table(*preset.full, size, options.gamma), size})
+                        : Lattice(synthesise_lut(preset.style, size, options.gamma));
+        const std::string path =
+            join_path(output_folder, output_file_name(row.format, base, options.formats));
+        row.write(path, lattice, base);
+        written.push_back(path);
     }
 }
 
@@ -186,13 +150,14 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
         if (options.preset_starting) {
             options.preset_starting(path, report.done, report.total);
         }
-        PresetOutcome outcome{path, std::nullopt, std::nullopt};
+        PresetOutcome outcome;
+        outcome.path = path;
         const std::string base = fs::path(path).stem().string();
         try {
             const PresetReading preset = read_preset(path, options.look);
             outcome.warning = preset.warning;
-            write_lut_files(preset, options, output_folder, base);
-            styles.write_preset(preset.style, output_folder, base);
+            write_lut_files(preset, options, output_folder, base, outcome.written);
+            styles.write_preset(preset.style, output_folder, base, outcome.written);
         } catch (const std::exception& e) {
             outcome.failure = e.what();
         }
@@ -204,7 +169,7 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
         }
         ++report.done;
     }
-    styles.finish(output_folder, list.batch_name);
+    report.style_pack = styles.finish(output_folder, list.batch_name);
     return report;
 }
 

@@ -10,9 +10,7 @@ namespace sorvane {
 namespace {
 
 void append_component(std::string& out, double v, ComponentStyle style) {
-    if (!(v >= 0.0 && v <= 1.0)) {
-        throw Error("valeur de LUT hors de [0, 1]");
-    }
+    check_unit_value(v);
     v += 0.0;  // -0 becomes +0: no sign is ever written
     if (style == ComponentStyle::decimals) {
         append_fixed(out, v, 6);
@@ -23,13 +21,6 @@ void append_component(std::string& out, double v, ComponentStyle style) {
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(std::nearbyint(v * 4095.0)));
     out.append(buffer, result.ptr);
-}
-
-// A table whose entries disagree with its size would be read out of bounds.
-void check_consistent(bool consistent, int size) {
-    if (!consistent) {
-        throw Error("table de LUT incohérente avec la taille " + std::to_string(size));
-    }
 }
 
 template <class Line>
@@ -47,7 +38,31 @@ void for_each_entry(int n, LatticeOrder order, Line&& line) {
     }
 }
 
+void check_consistent(bool consistent, int size) {
+    if (!consistent) {
+        throw Error("table de LUT incohérente avec la taille " + std::to_string(size));
+    }
+}
+
 }  // namespace
+
+void check_unit_value(double v) {
+    if (!(v >= 0.0 && v <= 1.0)) {
+        throw Error("valeur de LUT hors de [0, 1]");
+    }
+}
+
+void check_lattice(const SeparableLut& lut) {
+    for (const std::vector<double>& channel : lut.channel) {
+        check_consistent(lut.size >= 2 && channel.size() == static_cast<std::size_t>(lut.size),
+                         lut.size);
+    }
+}
+
+void check_lattice(const LutTable& table, int size) {
+    const std::size_t n = static_cast<std::size_t>(size);
+    check_consistent(size >= 2 && table.size() == n * n * n, size);
+}
 
 void append_fixed(std::string& out, double v, int decimals) {
     if (!std::isfinite(v)) {
@@ -64,10 +79,7 @@ void append_fixed(std::string& out, double v, int decimals) {
 
 void write_lattice(ReplacingFile& file, const SeparableLut& lut, ComponentStyle style,
                    LatticeOrder order) {
-    for (const std::vector<double>& channel : lut.channel) {
-        check_consistent(lut.size >= 2 && channel.size() == static_cast<std::size_t>(lut.size),
-                         lut.size);
-    }
+    check_lattice(lut);
     // Each channel has only N distinct values: format them once. Every line is then
     // a fixed head, the text of the fastest channel and a fixed tail.
     std::array<std::vector<std::string>, 3> texts;
@@ -104,8 +116,8 @@ void write_lattice(ReplacingFile& file, const SeparableLut& lut, ComponentStyle 
 
 void write_lattice(ReplacingFile& file, const LutTable& table, int size, ComponentStyle style,
                    LatticeOrder order) {
+    check_lattice(table, size);
     const std::size_t n = static_cast<std::size_t>(size);
-    check_consistent(size >= 2 && table.size() == n * n * n, size);
     std::string line;
     for_each_entry(size, order, [&](int r, int g, int b) {
         const Rgb& entry = table[(static_cast<std::size_t>(b) * n + g) * n + r];

@@ -19,6 +19,13 @@ enum class ComponentStyle {
     twelve_bit  // "506": round(v × 4095), ties to even
 };
 
+// Shared with the Hald writer, which writes the same lattices as an image. A table
+// whose entries disagree with its size would be read out of bounds; a value outside
+// [0, 1] (or nan) has no encoding.
+void check_lattice(const SeparableLut& lut);
+void check_lattice(const LutTable& table, int size);
+void check_unit_value(double v);
+
 // Appends a finite v in fixed notation with the given number of decimals (at most 20),
 // correctly rounded, ties to even; a negative v that rounds to zero keeps its sign.
 void append_fixed(std::string& out, double v, int decimals);

@@ -51,10 +51,12 @@ StyleSteps::~StyleSteps() {
 }
 
 void StyleSteps::write_preset(const PresetParams& params, const std::string& output_folder,
-                              const std::string& base_name) {
+                              const std::string& base_name, std::vector<std::string>& written) {
     const std::string file_name = base_name + ".costyle";
     if (want_style_) {
-        write_costyle(join_path(output_folder, file_name), params, base_name);
+        const std::string path = join_path(output_folder, file_name);
+        write_costyle(path, params, base_name);
+        written.push_back(path);
     }
     if (pack_folder_) {
         const std::string member = join_path(*pack_folder_, file_name);
@@ -67,16 +69,19 @@ void StyleSteps::write_preset(const PresetParams& params, const std::string& out
     }
 }
 
-void StyleSteps::finish(const std::string& output_folder, const std::string& batch_name) {
+std::optional<std::string> StyleSteps::finish(const std::string& output_folder,
+                                              const std::string& batch_name) {
     if (!pack_folder_) {
-        return;
+        return std::nullopt;
     }
     // Released before writing: when the pack cannot be written the folder stays for
     // inspection instead of being removed on the way out.
     const std::string folder = std::move(*pack_folder_);
     pack_folder_.reset();
-    write_costylepack(members_, join_path(output_folder, batch_name + ".costylepack"));
+    const std::string pack = join_path(output_folder, batch_name + ".costylepack");
+    write_costylepack(members_, pack);
     remove_quietly(folder);
+    return pack;
 }
 
 }  // namespace sorvane

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,10 +25,18 @@ public:
 // ---------------------------------------------------------------------------
 // Shared types
 
-// "cube33", "cube65", "3dl", "csp", "costyle" or "costylepack".
+// The identifier of an output kind, as in output_formats().
 using FormatId = std::string;
-inline constexpr std::array<std::string_view, 6> kFormatIds{"cube33", "cube65",  "3dl",
-                                                            "csp",    "costyle", "costylepack"};
+
+// One output kind.
+struct OutputFormat {
+    std::string_view id;           // "cube33"
+    int lattice_size = 0;          // samples per axis; 0 for the styles
+    std::string_view extension;    // of the file written, with its point
+    std::string_view description;  // what it writes, in French, for help texts
+};
+// Every output kind, in the order the front ends list them.
+std::span<const OutputFormat> output_formats();
 
 // Receives the share of presets done, in percent (0 < pct <= 100).
 using ProgressCallback = std::function<void(double)>;
@@ -135,6 +144,11 @@ void write_3dl(const std::string& path, const SeparableLut& lut);
 void write_csp(const std::string& path, const LutTable& table, int size);
 void write_csp(const std::string& path, const SeparableLut& lut);
 
+// Hald CLUT: a 16-bit RGB PNG whose pixel r + N·g + N²·b, counted row by row, holds
+// the sample (r, g, b); N = L² samples per axis give an L³ × L³ image (level L).
+void write_hald(const std::string& path, const LutTable& table, int size);
+void write_hald(const std::string& path, const SeparableLut& lut);
+
 // ---------------------------------------------------------------------------
 // Capture One styles and style packs
 
@@ -172,6 +186,7 @@ struct PresetOutcome {
     std::optional<std::string> failure;  // the failure's message, when the preset failed
     // Full look: what the tables leave out or only approximate, when anything.
     std::optional<std::string> warning;
+    std::vector<std::string> written;  // the files it wrote into the output folder, in order
 };
 
 // Called after each preset with its outcome, its 0-based position and the list length.
@@ -183,6 +198,7 @@ struct BatchReport {
     std::size_t done = 0;  // presets handled, converted or failed
     std::size_t failed = 0;
     bool cancelled = false;
+    std::optional<std::string> style_pack;  // its path, when the batch wrote one
 };
 
 // Converts every preset of input_path (an .xmp file or a folder of them) into the

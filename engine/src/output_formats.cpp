@@ -1,0 +1,75 @@
+#include "output_formats.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace sorvane {
+namespace {
+
+// Hands the lattice over as the public writers take it: a separable table alone,
+// or a whole table and its size.
+template <class Write>
+void pass_lattice(const Lattice& lattice, const Write& write) {
+    if (const auto* lut = std::get_if<SeparableLut>(&lattice)) {
+        write(*lut);
+    } else {
+        const WholeTable& table = std::get<WholeTable>(lattice);
+        write(table.entries, table.size);
+    }
+}
+
+void cube(const std::string& path, const Lattice& lattice, std::string_view title) {
+    pass_lattice(lattice, [&](const auto&... lut) { write_cube(path, lut..., title); });
+}
+void three_dl(const std::string& path, const Lattice& lattice, std::string_view) {
+    pass_lattice(lattice, [&](const auto&... lut) { write_3dl(path, lut...); });
+}
+void csp(const std::string& path, const Lattice& lattice, std::string_view) {
+    pass_lattice(lattice, [&](const auto&... lut) { write_csp(path, lut...); });
+}
+void hald(const std::string& path, const Lattice& lattice, std::string_view) {
+    pass_lattice(lattice, [&](const auto&... lut) { write_hald(path, lut...); });
+}
+
+constexpr std::array<FormatRow, 7> kRows{{
+    {{"cube33", 33, ".cube", "LUT .cube, 33 points par axe"}, cube},
+    {{"cube65", 65, ".cube", "LUT .cube, 65 points par axe"}, cube},
+    {{"3dl", 33, ".3dl", "LUT .3dl (Lustre, 12 bits), 33 points par axe"}, three_dl},
+    {{"csp", 33, ".csp", "LUT .csp, 33 points par axe"}, csp},
+    {{"hald", 64, ".png", "Hald CLUT niveau 8 : PNG 512 × 512, 16 bits, 64 points par axe"}, hald},
+    {{"costyle", 0, ".costyle", "style Capture One"}, nullptr},
+    {{"costylepack", 0, ".costylepack", "pack de styles Capture One, nommé d'après la source"},
+     nullptr},
+}};
+
+constexpr std::array<OutputFormat, kRows.size()> kFormats = [] {
+    std::array<OutputFormat, kRows.size()> formats{};
+    std::transform(kRows.begin(), kRows.end(), formats.begin(),
+                   [](const FormatRow& row) { return row.format; });
+    return formats;
+}();
+
+}  // namespace
+
+std::span<const OutputFormat> output_formats() {
+    return kFormats;
+}
+
+const FormatRow* find_format(std::string_view id) {
+    const auto row = std::find_if(kRows.begin(), kRows.end(),
+                                  [&](const FormatRow& r) { return r.format.id == id; });
+    return row == kRows.end() ? nullptr : &*row;
+}
+
+std::string output_file_name(const OutputFormat& format, const std::string& base,
+                             const std::vector<FormatId>& requested) {
+    const bool shared = std::any_of(requested.begin(), requested.end(), [&](const FormatId& id) {
+        const FormatRow* other = find_format(id);
+        return other != nullptr && other->format.id != format.id &&
+               other->format.extension == format.extension;
+    });
+    const std::string size = shared ? "_" + std::to_string(format.lattice_size) : "";
+    return base + size + std::string(format.extension);
+}
+
+}  // namespace sorvane
