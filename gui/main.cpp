@@ -1,4 +1,5 @@
-// Process entry of the desktop window. The arguments go to Qt alone.
+// Process entry of the desktop window. Qt takes its own arguments; a preset or a folder
+// among the rest fills the source field.
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
                                              QIcon(QStringLiteral(QUENMOOR_ICON_FILE))));
     // Destroyed after the loop returns, which waits for a batch still running.
     QuenmoorApp window;
+    window.open_arguments(QApplication::arguments().mid(1));
     window.show();
     return app.exec();
 }

@@ -26,6 +26,9 @@ QLineEdit, QComboBox {
 QLineEdit:hover, QComboBox:hover {
     border: 1px solid #3a3a3a;
 }
+QLineEdit:focus, QComboBox:focus {
+    border: 1px solid #ffb266;
+}
 QLabel {
     color: #eaeaea;
     font-weight: 600;
@@ -38,6 +41,9 @@ QPushButton {
     color: white;
     font-weight: 700;
 }
+QPushButton:focus {
+    border: 1px solid #ffb266;
+}
 QPushButton:hover {
     background-color: #ff8a00;
     border: 1px solid #cc6d00;
@@ -45,6 +51,11 @@ QPushButton:hover {
 QPushButton:pressed {
     background-color: #cc6d00;
     border: 1px solid #a75800;
+}
+QPushButton:disabled {
+    background-color: #161616;
+    border: 1px solid #222222;
+    color: #5c5c5c;
 }
 QProgressBar {
     background-color: #181818;
@@ -125,6 +136,21 @@ void apply_button_relief(QPushButton* button) {
     shadow->setOffset(0, 6);
     shadow->setColor(QColor(0, 0, 0, 140));
     button->setGraphicsEffect(shadow);
+}
+
+QColor focus_colour() {
+    // White shows on the grey pill and on the orange one alike.
+    return QColor(Qt::white);
+}
+
+void style_picture(QLabel* picture) {
+    picture->setStyleSheet(QStringLiteral(
+        "QLabel { background-color: #181818; border: 1px solid #2a2a2a; color: #bbbbbb; "
+        "font-weight: 600; }"));
+}
+
+void style_note(QLabel* note) {
+    note->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: #bbbbbb; }"));
 }
 
 }  // namespace theme

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QColor;
 class QLabel;
 class QPushButton;
 class ToggleSwitch;
@@ -21,5 +22,15 @@ QLabel* section_title(const QString& text);
 void link_switch_and_label(ToggleSwitch* toggle, QLabel* label);
 
 void apply_button_relief(QPushButton* button);
+
+// The ring a switch draws on its pill while it has the keyboard focus (fields and
+// buttons show theirs through the window style sheet).
+QColor focus_colour();
+
+// A frame for a preview picture, which may also hold a failure text.
+void style_picture(QLabel* picture);
+
+// Small print under the preview list.
+void style_note(QLabel* note);
 
 }  // namespace theme

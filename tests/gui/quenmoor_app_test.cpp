@@ -1,12 +1,15 @@
 // The window driven as a user would: its widgets, its checks, real batches on small
-// presets, drag and drop, and closing it while a batch runs.
+// presets, their end boxes and cancelling, the preview, the keyboard, drag and drop,
+// and closing it while a batch runs.
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -14,6 +17,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,13 +26,21 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "preview.hpp"
+#include "preview_pane.hpp"
 #include "quenmoor_app.hpp"
 #include "sorvane/engine.hpp"
 #include "theme.hpp"
@@ -47,6 +59,8 @@ struct ShownBox {
     QuenmoorApp::BoxKind kind;
     QString title;
     QString text;
+    QString details;
+    QString folder;
     bool button_enabled;  // the convert button's state when the box appeared
 };
 
@@ -58,8 +72,9 @@ public:
     QStringList answers;  // given to the dialogs in turn; an empty text cancels
 
 protected:
-    void show_box(BoxKind kind, const QString& title, const QString& text) override {
-        boxes.append({kind, title, text, findChild<QPushButton*>("convert_btn")->isEnabled()});
+    void show_box(const Message& message) override {
+        boxes.append({message.kind, message.title, message.text, message.details, message.folder,
+                      findChild<QPushButton*>("convert_btn")->isEnabled()});
     }
     QString choose_file(const QString& caption, const QString& filter) override {
         dialogs.append(caption + QStringLiteral(" | ") + filter);
@@ -99,17 +114,100 @@ QByteArray read_all(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// One layout item as text: a label or unnamed button by its text, a named widget by its
-// name, a layout by its items (with their stretch factors), a spacer by its kind.
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+}
+
+// Not well-formed: no look reads it.
+QString write_broken_preset(const QString& path) {
+    write_file(path, "<x:xmpmeta");
+    return path;
+}
+
+// A setting no table can carry, so the full look warns about it.
+const char* const kClarityPreset =
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+    " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+    "  <rdf:Description rdf:about=\"\" xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"\n"
+    "    crs:Exposure2012=\"+0.25\" crs:Clarity2012=\"20\"/>\n"
+    " </rdf:RDF>\n"
+    "</x:xmpmeta>\n";
+
+// The lines a batch gives for one preset, as the engine words them for that look.
+QStringList preset_lines(const QString& path, sorvane::Look look) {
+    try {
+        const sorvane::PresetLut lut = sorvane::preset_lut(path.toStdString(), look, 2.2, 2);
+        if (lut.warning) {
+            return {QStringLiteral("Avertissement sur %1: %2")
+                        .arg(path, QString::fromStdString(*lut.warning))};
+        }
+    } catch (const sorvane::Error& e) {
+        return {QStringLiteral("Erreur sur %1: %2").arg(path, QString::fromUtf8(e.what()))};
+    }
+    return {};
+}
+
+QStringList sorted(QStringList lines) {
+    lines.sort();
+    return lines;
+}
+
+// What the program writes on its standard output meanwhile.
+class StdoutCapture {
+public:
+    StdoutCapture() : file(std::tmpfile()), saved(dup(STDOUT_FILENO)) {
+        std::fflush(stdout);
+        dup2(fileno(file), STDOUT_FILENO);
+    }
+    ~StdoutCapture() { release(); }
+    QByteArray release() {
+        if (saved < 0) {
+            return {};
+        }
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        saved = -1;
+        QByteArray text;
+        std::rewind(file);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+            text.append(buffer, static_cast<qsizetype>(n));
+        }
+        std::fclose(file);
+        return text;
+    }
+
+private:
+    std::FILE* file;
+    int saved;
+};
+
+// Records the addresses the desktop is asked to open instead of opening them.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+// One layout item as text: a named widget by its name, a label or button by its text, a layout by
+// its items (with their stretch factors), a spacer by its kind.
 QString describe(QLayoutItem* item) {
     if (QWidget* widget = item->widget()) {
+        if (!widget->objectName().isEmpty()) {
+            return widget->objectName();
+        }
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             return QStringLiteral("label:") + label->text();
         }
-        if (widget->objectName().isEmpty()) {
-            return QStringLiteral("button:") + qobject_cast<QPushButton*>(widget)->text();
-        }
-        return widget->objectName();
+        return QStringLiteral("button:") + qobject_cast<QPushButton*>(widget)->text();
     }
     if (auto* box = qobject_cast<QBoxLayout*>(item->layout())) {
         QStringList parts;
@@ -152,6 +250,9 @@ QLineEdit, QComboBox {
 QLineEdit:hover, QComboBox:hover {
     border: 1px solid #3a3a3a;
 }
+QLineEdit:focus, QComboBox:focus {
+    border: 1px solid #ffb266;
+}
 QLabel {
     color: #eaeaea;
     font-weight: 600;
@@ -164,6 +265,9 @@ QPushButton {
     color: white;
     font-weight: 700;
 }
+QPushButton:focus {
+    border: 1px solid #ffb266;
+}
 QPushButton:hover {
     background-color: #ff8a00;
     border: 1px solid #cc6d00;
@@ -171,6 +275,11 @@ QPushButton:hover {
 QPushButton:pressed {
     background-color: #cc6d00;
     border: 1px solid #a75800;
+}
+QPushButton:disabled {
+    background-color: #161616;
+    border: 1px solid #222222;
+    color: #5c5c5c;
 }
 QProgressBar {
     background-color: #181818;
@@ -260,6 +369,20 @@ private slots:
     void drop_fills_the_field_data();
     void drop_fills_the_field();
     void closing_during_a_batch_lets_it_finish();
+    void end_box_counts_what_converted_data();
+    void end_box_counts_what_converted();
+    void end_box_shows_details_and_opens_the_folder();
+    void cancelling_keeps_whole_outputs_and_no_pack();
+    void preview_follows_the_look_and_the_gamma();
+    void preview_lists_a_folder_and_shows_failures();
+    void preview_applies_the_table_trilinearly();
+    void preview_keeps_the_event_loop_responsive();
+    void path_argument_fills_the_source_data();
+    void path_argument_fills_the_source();
+    void mnemonics_are_distinct_and_reach_their_widget_data();
+    void mnemonics_are_distinct_and_reach_their_widget();
+    void keyboard_quits_and_starts_once();
+    void focused_switch_shows_a_ring();
 
 private:
     template <typename T>
@@ -268,11 +391,31 @@ private:
     }
     QLineEdit* edit(const QString& name) const { return part<QLineEdit>(name); }
     QPushButton* convert_btn() const { return part<QPushButton>(QStringLiteral("convert_btn")); }
+    QPushButton* cancel_btn() const { return part<QPushButton>(QStringLiteral("cancel_btn")); }
+    PreviewPane* preview() const { return part<PreviewPane>(QStringLiteral("preview")); }
+    QLabel* after() const { return part<QLabel>(QStringLiteral("preview_after")); }
+    QComboBox* preview_combo() const { return part<QComboBox>(QStringLiteral("preview_combo")); }
     QLabel* label(const QString& text) const;
     void switch_only(const QStringList& names);
     Worker* worker() const { return part<Worker>(QStringLiteral("worker")); }
     // Presses "Convert" and waits for the box that ends the batch.
     bool run_batch();
+    // Activates the window, which keyboard shortcuts need.
+    bool activate();
+
+    // A running batch of 30 presets "many" into .cube (33), .3dl, .csp and a style pack,
+    // with a temporary location of its own so that a style folder left behind is seen.
+    struct LongBatch {
+        QString reference;  // the presets' LUT files from a direct run
+        QTemporaryDir tmp;
+        QByteArray previous_tmp = qgetenv("TMPDIR");
+        ~LongBatch() { qputenv("TMPDIR", previous_tmp); }
+        bool tmp_is_empty() const {
+            return QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty();
+        }
+    };
+    // Null when the batch reported no progress in time.
+    std::unique_ptr<LongBatch> start_long_batch();
 
     std::unique_ptr<ObservedApp> app;
     std::unique_ptr<QTemporaryDir> dir;
@@ -310,6 +453,30 @@ void QuenmoorAppTest::switch_only(const QStringList& names) {
     }
 }
 
+bool QuenmoorAppTest::activate() {
+    app->activateWindow();
+    return QTest::qWaitForWindowActive(app.get());
+}
+
+std::unique_ptr<QuenmoorAppTest::LongBatch> QuenmoorAppTest::start_long_batch() {
+    auto batch = std::make_unique<LongBatch>();
+    const QString many = write_presets(dir->filePath(QStringLiteral("many")), 30);
+    batch->reference = dir->filePath(QStringLiteral("reference"));
+    sorvane::convert_presets_batch(many.toStdString(), batch->reference.toStdString(), 2.2,
+                                   std::vector<sorvane::FormatId>{"cube33", "3dl", "csp"});
+    qputenv("TMPDIR", batch->tmp.path().toLocal8Bit());
+
+    switch_only({"sw_cube33", "sw_3dl", "sw_csp", "sw_costylepack"});
+    edit("preset_edit")->setText(many);
+    edit("output_edit")->setText(out);
+    convert_btn()->click();
+    auto* bar = part<QProgressBar>(QStringLiteral("progress_bar"));
+    if (!QTest::qWaitFor([&] { return bar->value() > 0; }, kBatchTimeoutMs)) {
+        return nullptr;
+    }
+    return batch;
+}
+
 bool QuenmoorAppTest::run_batch() {
     const qsizetype before = app->boxes.size();
     convert_btn()->click();
@@ -334,10 +501,10 @@ void QuenmoorAppTest::builds_the_widget_tree_in_its_initial_state() {
     const QString group = QStringLiteral("(%1, label:%2, gap 10x10 minimum)");
     QCOMPARE(rows,
              (QStringList{
-                 QStringLiteral("label:Source (preset .xmp ou dossier)"),
-                 QStringLiteral("(preset_edit*1, button:Parcourir…)"),
-                 QStringLiteral("label:Dossier de sortie"),
-                 QStringLiteral("(output_edit*1, button:Choisir…)"),
+                 QStringLiteral("label:&Source (preset .xmp ou dossier)"),
+                 QStringLiteral("(preset_edit*1, button:&Parcourir…)"),
+                 QStringLiteral("label:&Dossier de sortie"),
+                 QStringLiteral("(output_edit*1, button:C&hoisir…)"),
                  QStringLiteral("label:Formats de sortie"),
                  QStringLiteral("(") +
                      QStringList{group.arg("sw_cube33", ".cube (33)"),
@@ -346,18 +513,20 @@ void QuenmoorAppTest::builds_the_widget_tree_in_its_initial_state() {
                                  group.arg("sw_costylepack", ".costylepack")}
                          .join(", ") +
                      QStringLiteral(", stretch*1)"),
-                 QStringLiteral("label:Gamma"),
-                 QStringLiteral("(gamma_combo, stretch*1)"),
-                 QStringLiteral("progress_bar"),
-                 QStringLiteral("convert_btn"),
+                 QStringLiteral("label:&Gamma"),
+                 QStringLiteral("(gamma_combo, ") + group.arg("sw_full_look", "&Rendu complet") +
+                     QStringLiteral(", stretch*1)"),
+                 QStringLiteral("label:Ap&erçu"),
+                 QStringLiteral("preview"),
+                 QStringLiteral("(progress_bar*1, count_label, current_label)"),
+                 QStringLiteral("(stretch*1, convert_btn, cancel_btn, stretch*1)"),
              }));
     auto* formats_row = qobject_cast<QBoxLayout*>(layout->itemAt(5)->layout());
     QCOMPARE(formats_row->spacing(), 20);
     QCOMPARE(formats_row->itemAt(0)->layout()->spacing(), 8);
     QCOMPARE(layout->itemAt(7)->layout()->itemAt(0)->alignment(), Qt::AlignLeft);
-    QCOMPARE(layout->itemAt(9)->alignment(), Qt::AlignHCenter);
-    for (const char* title :
-         {"Source (preset .xmp ou dossier)", "Dossier de sortie", "Formats de sortie", "Gamma"}) {
+    for (const char* title : {"&Source (preset .xmp ou dossier)", "&Dossier de sortie",
+                              "Formats de sortie", "&Gamma", "Ap&erçu"}) {
         QCOMPARE(label(title)->styleSheet(),
                  QStringLiteral("QLabel { font-size: 13px; color: #d8d8d8; }"));
     }
@@ -365,9 +534,9 @@ void QuenmoorAppTest::builds_the_widget_tree_in_its_initial_state() {
     QVERIFY(layout->menuBar() != nullptr);
     const QList<QAction*> menus = qobject_cast<QMenuBar*>(layout->menuBar())->actions();
     QCOMPARE(menus.size(), 1);
-    QCOMPARE(menus[0]->text(), QStringLiteral("Aide"));
+    QCOMPARE(menus[0]->text(), QStringLiteral("&Aide"));
     QCOMPARE(menus[0]->menu()->actions().size(), 1);
-    QCOMPARE(menus[0]->menu()->actions()[0]->text(), QStringLiteral("À propos"));
+    QCOMPARE(menus[0]->menu()->actions()[0]->text(), QStringLiteral("À &propos"));
 
     QCOMPARE(edit("preset_edit")->placeholderText(),
              QStringLiteral("Sélectionnez un fichier .xmp ou un dossier…"));
@@ -404,8 +573,23 @@ void QuenmoorAppTest::builds_the_widget_tree_in_its_initial_state() {
     QCOMPARE(bar->maximum(), 100);
     QCOMPARE(bar->value(), 0);
 
-    QCOMPARE(convert_btn()->text(), QStringLiteral("Convert"));
+    QCOMPARE(convert_btn()->text(), QStringLiteral("&Convert"));
     QVERIFY(convert_btn()->isEnabled());
+    QCOMPARE(cancel_btn()->text(), QStringLiteral("A&nnuler"));
+    QVERIFY(!cancel_btn()->isEnabled());
+    QVERIFY(part<QLabel>(QStringLiteral("count_label"))->text().isEmpty());
+    QVERIFY(part<QLabel>(QStringLiteral("current_label"))->text().isEmpty());
+
+    // The full look is a choice the user makes.
+    auto* full_look = part<ToggleSwitch>(QStringLiteral("sw_full_look"));
+    QVERIFY(!full_look->isChecked());
+    QVERIFY(full_look->text().isEmpty());
+    QCOMPARE(label(QStringLiteral("&Rendu complet"))->styleSheet(), kOffLabel);
+    QCOMPARE(preview_combo()->count(), 0);
+    QVERIFY(!preview_combo()->isEnabled());
+    QCOMPARE(after()->text(), QStringLiteral("Choisissez un preset pour voir son rendu."));
+    QCOMPARE(part<QLabel>(QStringLiteral("preview_before"))->pixmap().size(),
+             QSize(PreviewPane::kSide, PreviewPane::kSide));
     auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(convert_btn()->graphicsEffect());
     QVERIFY(shadow != nullptr);
     QCOMPARE(shadow->blurRadius(), 20.0);
@@ -424,10 +608,12 @@ void QuenmoorAppTest::label_colour_follows_its_switch() {
     QVERIFY(!csp->isChecked());
     QCOMPARE(csp_label->styleSheet(), kOffLabel);
 
-    // The label is only a caption.
+    // Clicking the caption toggles its switch too.
+    QTest::mouseClick(csp_label, Qt::LeftButton);
+    QVERIFY(csp->isChecked());
+    QCOMPARE(csp_label->styleSheet(), kOnLabel);
     QTest::mouseClick(csp_label, Qt::LeftButton);
     QVERIFY(!csp->isChecked());
-    QCOMPARE(csp_label->styleSheet(), kOffLabel);
 }
 
 void QuenmoorAppTest::about_box_names_the_program() {
@@ -452,19 +638,19 @@ void QuenmoorAppTest::browse_fills_the_fields_data() {
     const QString file_dialog = QStringLiteral("Sélectionner un preset | Preset XMP (*.xmp)");
     const QString folder_dialog = QStringLiteral("Ou un dossier de presets");
     QTest::newRow("preset chosen")
-        << "Parcourir…" << QStringList{"/p/a.xmp"} << QStringList{file_dialog} << "/p/a.xmp"
+        << "&Parcourir…" << QStringList{"/p/a.xmp"} << QStringList{file_dialog} << "/p/a.xmp"
         << "old output";
     QTest::newRow("file cancelled, folder chosen")
-        << "Parcourir…" << QStringList{"", "/p"} << QStringList{file_dialog, folder_dialog} << "/p"
+        << "&Parcourir…" << QStringList{"", "/p"} << QStringList{file_dialog, folder_dialog} << "/p"
         << "old output";
-    QTest::newRow("both cancelled") << "Parcourir…" << QStringList{"", ""}
+    QTest::newRow("both cancelled") << "&Parcourir…" << QStringList{"", ""}
                                     << QStringList{file_dialog, folder_dialog} << "old source"
                                     << "old output";
     QTest::newRow("output chosen")
-        << "Choisir…" << QStringList{"/o"} << QStringList{"Dossier de sortie"} << "old source"
+        << "C&hoisir…" << QStringList{"/o"} << QStringList{"Dossier de sortie"} << "old source"
         << "/o";
     QTest::newRow("output cancelled")
-        << "Choisir…" << QStringList{""} << QStringList{"Dossier de sortie"} << "old source"
+        << "C&hoisir…" << QStringList{""} << QStringList{"Dossier de sortie"} << "old source"
         << "old output";
 }
 
@@ -537,30 +723,47 @@ void QuenmoorAppTest::failed_check_shows_its_box_and_starts_nothing() {
 
 void QuenmoorAppTest::batch_reports_progress_and_success() {
     auto* bar = part<QProgressBar>(QStringLiteral("progress_bar"));
+    auto* count = part<QLabel>(QStringLiteral("count_label"));
+    auto* current = part<QLabel>(QStringLiteral("current_label"));
     QList<int> values;
     QList<bool> enabled;
+    QStringList counts;
+    QStringList names;  // the preset each report is about
     connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
         values.append(value);
-        enabled.append(convert_btn()->isEnabled());
+        enabled.append(convert_btn()->isEnabled() || !cancel_btn()->isEnabled());
+        counts.append(count->text());
+        names.append(current->text());
     });
     edit("preset_edit")->setText(presets);
     edit("output_edit")->setText(out);
 
     convert_btn()->click();
     QVERIFY(!convert_btn()->isEnabled());
+    QVERIFY(cancel_btn()->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(app->boxes.size(), 1, kBatchTimeoutMs);
+    QCOMPARE(count->text(), QStringLiteral("3 / 3"));
+    QVERIFY(current->text().isEmpty());
     // A second batch replaces the worker and starts from where the first left the bar.
     QVERIFY(run_batch());
 
     QCOMPARE(values, (QList<int>{33, 66, 100, 33, 66, 100}));
     QCOMPARE(enabled, QList<bool>(6, false));
+    QCOMPARE(counts, (QStringList{"1 / 3", "2 / 3", "3 / 3", "1 / 3", "2 / 3", "3 / 3"}));
+    // The folder's listing order is the file system's.
+    const QStringList each{"preset 00", "preset 01", "preset 02"};
+    QCOMPARE(sorted(names.mid(0, 3)), each);
+    QCOMPARE(sorted(names.mid(3)), each);
     for (const ShownBox& box : app->boxes) {
         QCOMPARE(box.kind, QuenmoorApp::BoxKind::Information);
         QCOMPARE(box.title, QStringLiteral("Succès"));
         QCOMPARE(box.text, QStringLiteral("Conversion terminée avec succès."));
+        QVERIFY(box.details.isEmpty());
+        QCOMPARE(box.folder, out);
         QVERIFY(box.button_enabled);
     }
     QVERIFY(convert_btn()->isEnabled());
+    QVERIFY(!cancel_btn()->isEnabled());
     QCOMPARE(QDir(out).entryList(QDir::Files),
              (QStringList{"preset 00.cube", "preset 01.cube", "preset 02.cube"}));
 }
@@ -741,22 +944,9 @@ void QuenmoorAppTest::drop_fills_the_field() {
 }
 
 void QuenmoorAppTest::closing_during_a_batch_lets_it_finish() {
-    const QString many = write_presets(dir->filePath(QStringLiteral("many")), 30);
-    const QString reference = dir->filePath(QStringLiteral("reference"));
-    sorvane::convert_presets_batch(many.toStdString(), reference.toStdString(), 2.2,
-                                   std::vector<sorvane::FormatId>{"cube33", "3dl", "csp"});
-    // A temporary location of its own, so that a style folder left behind is seen.
-    QTemporaryDir tmp;
-    const QByteArray previous_tmp = qgetenv("TMPDIR");
-    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", previous_tmp); });
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
-
-    switch_only({"sw_cube33", "sw_3dl", "sw_csp", "sw_costylepack"});
-    edit("preset_edit")->setText(many);
-    edit("output_edit")->setText(out);
-    convert_btn()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(part<QProgressBar>(QStringLiteral("progress_bar"))->value() > 0,
-                             kBatchTimeoutMs);
+    const std::unique_ptr<LongBatch> batch = start_long_batch();
+    QVERIFY(batch);
+    const QString& reference = batch->reference;
     QVERIFY(app->close());
     QVERIFY(!app->isVisible());
     QVERIFY(worker()->isRunning());
@@ -771,7 +961,446 @@ void QuenmoorAppTest::closing_during_a_batch_lets_it_finish() {
         QVERIFY2(written.contains(name) || name == QStringLiteral("many.costylepack"),
                  qPrintable(name));
     }
-    QVERIFY(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(batch->tmp_is_empty());
+}
+
+void QuenmoorAppTest::end_box_counts_what_converted_data() {
+    QTest::addColumn<int>("good");
+    QTest::addColumn<int>("broken");
+    QTest::addColumn<bool>("full_look");
+    QTest::addColumn<QuenmoorApp::BoxKind>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    using Kind = QuenmoorApp::BoxKind;
+    const QString all = QStringLiteral("Conversion terminée avec succès.");
+    QTest::newRow("all converted") << 3 << 0 << false << Kind::Information << "Succès" << all;
+    QTest::newRow("some failed") << 3 << 2 << false << Kind::Warning << "Avertissement"
+                                 << "Conversion terminée : 3 presets sur 5 convertis.";
+    QTest::newRow("one of two") << 1 << 1 << false << Kind::Warning << "Avertissement"
+                                << "Conversion terminée : 1 preset sur 2 converti.";
+    QTest::newRow("none converted") << 0 << 2 << false << Kind::Critical << "Erreur"
+                                    << "Conversion terminée : aucun preset sur 2 converti.";
+    QTest::newRow("a single broken preset") << 0 << 1 << false << Kind::Critical << "Erreur"
+                                            << "Conversion terminée : aucun preset sur 1 converti.";
+    QTest::newRow("full look, warnings only")
+        << 2 << 0 << true << Kind::Information << "Succès" << all;
+    QTest::newRow("full look, warnings and failures")
+        << 2 << 1 << true << Kind::Warning << "Avertissement"
+        << "Conversion terminée : 2 presets sur 3 convertis.";
+}
+
+void QuenmoorAppTest::end_box_counts_what_converted() {
+    QFETCH(int, good);
+    QFETCH(int, broken);
+    QFETCH(bool, full_look);
+    QFETCH(QuenmoorApp::BoxKind, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    const QString folder = dir->filePath(QStringLiteral("mixed"));
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < good; ++i) {
+        paths.append(folder + QStringLiteral("/clear %1.xmp").arg(i));
+        write_file(paths.back(), kClarityPreset);
+    }
+    QStringList failure_lines;
+    for (int i = 0; i < broken; ++i) {
+        paths.append(write_broken_preset(folder + QStringLiteral("/broken %1.xmp").arg(i)));
+        failure_lines += preset_lines(paths.back(), sorvane::Look::classic);
+    }
+    const sorvane::Look look = full_look ? sorvane::Look::full : sorvane::Look::classic;
+    QStringList details;
+    for (const QString& path : paths) {
+        details += preset_lines(path, look);
+    }
+    // A lone broken preset is the source itself.
+    const QString source = good + broken == 1 ? paths.front() : folder;
+
+    part<ToggleSwitch>(QStringLiteral("sw_full_look"))->setChecked(full_look);
+    edit("preset_edit")->setText(source);
+    edit("output_edit")->setText(out);
+    StdoutCapture capture;
+    QVERIFY(run_batch());
+    const QByteArray printed = capture.release();
+
+    QCOMPARE(app->boxes.size(), 1);
+    const ShownBox& box = app->boxes[0];
+    QCOMPARE(box.kind, kind);
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.text, text);
+    QCOMPARE(sorted(box.details.split('\n', Qt::SkipEmptyParts)), sorted(details));
+    QCOMPARE(box.folder, good > 0 ? out : QString());
+    if (full_look) {
+        QVERIFY(box.details.contains(QStringLiteral("Avertissement sur ")));
+    }
+    // The terminal keeps its lines: failures only, whatever the look.
+    QCOMPARE(sorted(QString::fromUtf8(printed).split('\n', Qt::SkipEmptyParts)),
+             sorted(failure_lines));
+}
+
+void QuenmoorAppTest::end_box_shows_details_and_opens_the_folder() {
+    UrlRecorder desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
+    const auto restore =
+        qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    const QString broken = write_broken_preset(presets + QStringLiteral("/zz.xmp"));
+
+    // The real box, not the recorded one.
+    QuenmoorApp window;
+    window.show();
+    window.findChild<QLineEdit*>(QStringLiteral("preset_edit"))->setText(presets);
+    window.findChild<QLineEdit*>(QStringLiteral("output_edit"))->setText(out);
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QString details;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        answer.stop();
+        icon = box->icon();
+        text = box->text();
+        details = box->detailedText();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QStringLiteral("&Ouvrir le dossier")) {
+                button->click();
+            }
+        }
+    });
+    answer.start(20);
+    window.findChild<QPushButton*>(QStringLiteral("convert_btn"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.urls.size(), 1, kBatchTimeoutMs);
+
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(text, QStringLiteral("Conversion terminée : 3 presets sur 4 convertis."));
+    QCOMPARE(details, preset_lines(broken, sorvane::Look::classic).front());
+    QCOMPARE(desktop.urls.front(), QUrl::fromLocalFile(out));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void QuenmoorAppTest::cancelling_keeps_whole_outputs_and_no_pack() {
+    QDir().mkpath(out);
+    const QString pack = out + QStringLiteral("/many.costylepack");
+    write_file(pack, "an earlier pack");
+    const std::unique_ptr<LongBatch> batch = start_long_batch();
+    QVERIFY(batch);
+    const QString& reference = batch->reference;
+    cancel_btn()->click();
+    QVERIFY(!cancel_btn()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(app->boxes.size(), 1, kBatchTimeoutMs);
+
+    QSet<QString> done;
+    for (const QString& name : QDir(out).entryList(QDir::Files)) {
+        if (name == QStringLiteral("many.costylepack")) {
+            continue;
+        }
+        QVERIFY2(read_all(out + '/' + name) == read_all(reference + '/' + name), qPrintable(name));
+        done.insert(QFileInfo(name).completeBaseName());
+    }
+    QVERIFY2(!done.isEmpty() && done.size() < 30, qPrintable(QString::number(done.size())));
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), done.size() * 3 + 1);
+    QCOMPARE(read_all(pack), QByteArray("an earlier pack"));
+    QVERIFY(batch->tmp_is_empty());
+
+    const ShownBox& box = app->boxes[0];
+    QCOMPARE(box.kind, QuenmoorApp::BoxKind::Information);
+    QCOMPARE(box.title, QStringLiteral("Conversion annulée"));
+    QCOMPARE(
+        box.text,
+        done.size() == 1
+            ? QStringLiteral("Conversion annulée : 1 preset sur 30 converti.")
+            : QStringLiteral("Conversion annulée : %1 presets sur 30 convertis.").arg(done.size()));
+    QCOMPARE(box.folder, out);
+    QCOMPARE(part<QLabel>(QStringLiteral("count_label"))->text(),
+             QStringLiteral("%1 / 30").arg(done.size()));
+    QVERIFY(convert_btn()->isEnabled());
+    QVERIFY(!cancel_btn()->isEnabled());
+}
+
+void QuenmoorAppTest::preview_follows_the_look_and_the_gamma() {
+    const QString preset = presets + QStringLiteral("/preset 01.xmp");
+    const QImage photograph = preview::reference_photograph(PreviewPane::kSide);
+    const auto expected = [&](sorvane::Look look, double gamma) {
+        const sorvane::PresetLut lut =
+            sorvane::preset_lut(preset.toStdString(), look, gamma, preview::kTableSize);
+        return preview::apply_table(photograph, lut.table, preview::kTableSize);
+    };
+    QSignalSpy shown(preview(), &PreviewPane::shown);
+    const auto next_picture = [&](int count) {
+        return QTest::qWaitFor([&] { return shown.count() == count; }, kBatchTimeoutMs)
+                   ? after()->pixmap().toImage().convertToFormat(QImage::Format_RGB888)
+                   : QImage();
+    };
+
+    edit("preset_edit")->setText(preset);
+    const QImage classic = next_picture(1);
+    QCOMPARE(classic, expected(sorvane::Look::classic, 2.2));
+    QVERIFY(classic != photograph);
+    // The classic look lifts every value by its output gamma; the full look does not.
+    part<ToggleSwitch>(QStringLiteral("sw_full_look"))->click();
+    const QImage full = next_picture(2);
+    QCOMPARE(full, expected(sorvane::Look::full, 2.2));
+    QVERIFY(full != classic);
+    part<QComboBox>(QStringLiteral("gamma_combo"))->setCurrentIndex(1);
+    QCOMPARE(next_picture(3), expected(sorvane::Look::full, 2.4));
+    part<ToggleSwitch>(QStringLiteral("sw_full_look"))->click();
+    const QImage classic_24 = next_picture(4);
+    QCOMPARE(classic_24, expected(sorvane::Look::classic, 2.4));
+    QVERIFY(classic_24 != classic);
+    QVERIFY(after()->text().isEmpty());
+}
+
+void QuenmoorAppTest::preview_lists_a_folder_and_shows_failures() {
+    const QString broken = write_broken_preset(presets + QStringLiteral("/Broken.XMP"));
+    write_file(presets + QStringLiteral("/notes.txt"), "not a preset");
+    QSignalSpy shown(preview(), &PreviewPane::shown);
+    edit("preset_edit")->setText(QStringLiteral(" ") + presets + QStringLiteral(" "));
+
+    QStringList items;
+    for (int i = 0; i < preview_combo()->count(); ++i) {
+        items.append(preview_combo()->itemText(i));
+    }
+    QCOMPARE(items, (QStringList{"Broken", "preset 00", "preset 01", "preset 02"}));
+    QVERIFY(preview_combo()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kBatchTimeoutMs);
+    QCOMPARE(
+        after()->text(),
+        QStringLiteral("%1").arg(
+            preset_lines(broken, sorvane::Look::classic).front().section(QStringLiteral(": "), 1)));
+    QVERIFY(after()->pixmap().isNull());
+
+    preview_combo()->setCurrentIndex(2);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, kBatchTimeoutMs);
+    QVERIFY(after()->text().isEmpty());
+    QVERIFY(!after()->pixmap().isNull());
+
+    edit("preset_edit")->setText(presets + QStringLiteral("/preset 02.xmp"));
+    QCOMPARE(preview_combo()->count(), 1);
+    QVERIFY(!preview_combo()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 3, kBatchTimeoutMs);
+
+    edit("preset_edit")->setText(presets + QStringLiteral("/notes.txt"));
+    QCOMPARE(preview_combo()->count(), 0);
+    QCOMPARE(after()->text(), QStringLiteral("Choisissez un preset pour voir son rendu."));
+}
+
+void QuenmoorAppTest::preview_applies_the_table_trilinearly() {
+    // Every 8-bit value in each channel, in three rows that mix the channels differently.
+    QImage ramp(256, 3, QImage::Format_RGB888);
+    for (int k = 0; k < 256; ++k) {
+        ramp.setPixelColor(k, 0, QColor(k, 255 - k, k / 2));
+        ramp.setPixelColor(k, 1, QColor(k / 3, k, 200));
+        ramp.setPixelColor(k, 2, QColor(17, 255 - k / 2, k));
+    }
+    // Tables that are linear in each input, so interpolation must give them exactly:
+    // the identity, and one that swaps red and blue and inverts green.
+    constexpr int size = 5;
+    sorvane::LutTable identity = sorvane::generate_identity_grid(size);
+    sorvane::LutTable swapped = identity;
+    for (sorvane::Rgb& entry : swapped) {
+        entry = {entry[2], 1.0 - entry[1], entry[0]};
+    }
+    QCOMPARE(preview::apply_table(ramp, identity, size), ramp);
+    const QImage result = preview::apply_table(ramp, swapped, size);
+    for (int y = 0; y < ramp.height(); ++y) {
+        for (int x = 0; x < ramp.width(); ++x) {
+            const QColor in = ramp.pixelColor(x, y);
+            QCOMPARE(result.pixelColor(x, y), QColor(in.blue(), 255 - in.green(), in.red()));
+        }
+    }
+}
+
+void QuenmoorAppTest::preview_keeps_the_event_loop_responsive() {
+    const QString many = write_presets(dir->filePath(QStringLiteral("fifty")), 50);
+    QSignalSpy shown(preview(), &PreviewPane::shown);
+    edit("preset_edit")->setText(many);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kBatchTimeoutMs);
+    QCOMPARE(preview_combo()->count(), 50);
+
+    // The longest gap between the ticks of a 2 ms timer while a plain event loop runs
+    // until `work` ends it (QTest's waits would add pauses of their own).
+    const auto longest_stall = [&](const std::function<void(QEventLoop&)>& work) {
+        QEventLoop loop;
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        QTimer::singleShot(kBatchTimeoutMs, &loop, &QEventLoop::quit);
+        clock.start();
+        tick.start(2);
+        work(loop);
+        loop.exec();
+        return longest;
+    };
+    const qint64 idle =
+        longest_stall([](QEventLoop& loop) { QTimer::singleShot(300, &loop, &QEventLoop::quit); });
+
+    // Each pass switches the look first, and waits for that picture.
+    for (const bool full_look : {true, false}) {
+        shown.clear();
+        part<ToggleSwitch>(QStringLiteral("sw_full_look"))->setChecked(full_look);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kBatchTimeoutMs);
+        shown.clear();
+        int index = 0;
+        QTimer step;
+        step.setTimerType(Qt::PreciseTimer);
+        const qint64 longest = longest_stall([&](QEventLoop& loop) {
+            // The user moves down the list faster than the pictures are drawn.
+            connect(&step, &QTimer::timeout, this, [&] {
+                preview_combo()->setCurrentIndex(index++);
+                if (index == preview_combo()->count()) {
+                    step.stop();
+                }
+            });
+            connect(preview(), &PreviewPane::shown, &loop, [&] {
+                if (!step.isActive()) {
+                    loop.quit();
+                }
+            });
+            step.start(5);
+        });
+        QCOMPARE(index, 50);
+        QCOMPARE(after()->pixmap().toImage().convertToFormat(QImage::Format_RGB888),
+                 preview::apply_table(
+                     preview::reference_photograph(PreviewPane::kSide),
+                     sorvane::preset_lut(many.toStdString() + "/preset 49.xmp",
+                                         full_look ? sorvane::Look::full : sorvane::Look::classic,
+                                         2.2, preview::kTableSize)
+                         .table,
+                     preview::kTableSize));
+        qInfo(
+            "%s look: longest event-loop stall %lld ms (idle loop: %lld ms), %lld of 50 "
+            "pictures drawn",
+            full_look ? "full" : "classic", longest, idle, shown.count());
+        QVERIFY2(longest < 500, qPrintable(QString::number(longest)));
+    }
+}
+
+void QuenmoorAppTest::path_argument_fills_the_source_data() {
+    QTest::addColumn<QStringList>("arguments");  // "@" stands for the test folder
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("listed");
+
+    QTest::newRow("a preset") << QStringList{"@/presets/preset 01.xmp"} << "@/presets/preset 01.xmp"
+                              << 1;
+    QTest::newRow("a folder") << QStringList{"@/presets"} << "@/presets" << 3;
+    QTest::newRow("a file address")
+        << QStringList{"file://@/presets/preset%2000.xmp"} << "@/presets/preset 00.xmp" << 1;
+    QTest::newRow("the first that suits")
+        << QStringList{"@/notes.txt", "@/absent.xmp", "@/presets"} << "@/presets" << 3;
+    QTest::newRow("nothing that suits") << QStringList{"@/notes.txt"} << "" << 0;
+    QTest::newRow("no argument") << QStringList{} << "" << 0;
+}
+
+void QuenmoorAppTest::path_argument_fills_the_source() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, source);
+    QFETCH(int, listed);
+    write_file(dir->filePath(QStringLiteral("notes.txt")), "not a preset");
+    arguments.replaceInStrings(QStringLiteral("@"), dir->path());
+
+    app->open_arguments(arguments);
+    QCOMPARE(edit("preset_edit")->text(), source.replace(QStringLiteral("@"), dir->path()));
+    QCOMPARE(preview_combo()->count(), listed);
+}
+
+void QuenmoorAppTest::mnemonics_are_distinct_and_reach_their_widget_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("reached");  // the focused widget, or what happened
+    QTest::newRow("source") << int(Qt::Key_S) << "preset_edit";
+    QTest::newRow("output") << int(Qt::Key_D) << "output_edit";
+    QTest::newRow("gamma") << int(Qt::Key_G) << "gamma_combo";
+    QTest::newRow("preview list") << int(Qt::Key_E) << "preview_combo";
+    QTest::newRow("full look") << int(Qt::Key_R) << "full look on";
+    QTest::newRow("browse source")
+        << int(Qt::Key_P) << "dialog Sélectionner un preset | Preset XMP (*.xmp)";
+    QTest::newRow("browse output") << int(Qt::Key_H) << "dialog Dossier de sortie";
+    QTest::newRow("convert") << int(Qt::Key_C) << "box Veuillez sélectionner un dossier de sortie.";
+}
+
+void QuenmoorAppTest::mnemonics_are_distinct_and_reach_their_widget() {
+    QFETCH(int, key);
+    QFETCH(QString, reached);
+
+    QStringList texts;
+    for (const QLabel* caption : app->findChildren<QLabel*>()) {
+        texts.append(caption->text());
+        // A mnemonic without a buddy would do nothing.
+        QVERIFY2(!caption->text().contains('&') || caption->buddy() != nullptr,
+                 qPrintable(caption->text()));
+    }
+    for (const QAbstractButton* button : app->findChildren<QAbstractButton*>()) {
+        texts.append(button->text());
+    }
+    for (const QAction* menu : qobject_cast<QMenuBar*>(app->layout()->menuBar())->actions()) {
+        texts.append(menu->text());
+    }
+    QStringList letters;
+    for (const QString& text : texts) {
+        const qsizetype at = text.indexOf('&');
+        if (at >= 0) {
+            letters.append(text.mid(at + 1, 1).toLower());
+        }
+    }
+    QCOMPARE(letters.size(), 10);
+    QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
+
+    edit("preset_edit")->setText(presets);  // gives the preview list something to offer
+    app->answers = QStringList{QString(), QString()};
+    QVERIFY(activate());
+    convert_btn()->setFocus();
+    QTest::keyClick(app.get(), static_cast<Qt::Key>(key), Qt::AltModifier);
+    const auto outcome = [&]() -> QString {
+        if (part<ToggleSwitch>(QStringLiteral("sw_full_look"))->isChecked()) {
+            return QStringLiteral("full look on");
+        }
+        if (!app->dialogs.isEmpty()) {
+            return QStringLiteral("dialog ") + app->dialogs.front();
+        }
+        if (!app->boxes.isEmpty()) {
+            return QStringLiteral("box ") + app->boxes.front().text;
+        }
+        return QApplication::focusWidget()->objectName();
+    };
+    // A button's mnemonic clicks it a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(outcome(), reached, 1000);
+}
+
+void QuenmoorAppTest::keyboard_quits_and_starts_once() {
+    edit("preset_edit")->setText(presets);
+    edit("output_edit")->setText(out);
+    QVERIFY(activate());
+    QTest::keyClick(edit("output_edit"), Qt::Key_Return);
+    QVERIFY(!convert_btn()->isEnabled());
+    Worker* first = worker();
+    QVERIFY(first != nullptr);
+    // Return again while the batch runs starts nothing more.
+    QTest::keyClick(edit("preset_edit"), Qt::Key_Return);
+    QCOMPARE(worker(), first);
+    QTRY_COMPARE_WITH_TIMEOUT(app->boxes.size(), 1, kBatchTimeoutMs);
+    QCOMPARE(app->boxes[0].title, QStringLiteral("Succès"));
+
+    QTest::keyClick(app.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!app->isVisible());
+}
+
+void QuenmoorAppTest::focused_switch_shows_a_ring() {
+    auto* toggle = part<ToggleSwitch>(QStringLiteral("sw_csp"));
+    QVERIFY(activate());
+    edit("preset_edit")->setFocus();
+    const QImage unfocused = toggle->grab().toImage();
+    toggle->setFocus(Qt::TabFocusReason);
+    QVERIFY(toggle->hasFocus());
+    QVERIFY(toggle->grab().toImage() != unfocused);
 }
 
 QTEST_MAIN(QuenmoorAppTest)
