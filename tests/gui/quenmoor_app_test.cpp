@@ -1280,7 +1280,7 @@ void QuenmoorAppTest::preview_keeps_the_event_loop_responsive() {
         qInfo(
             "%s look: longest event-loop stall %lld ms (idle loop: %lld ms), %lld of 50 "
             "pictures drawn",
-            full_look ? "full" : "classic", longest, idle, shown.count());
+            full_look ? "full" : "classic", longest, idle, static_cast<long long>(shown.count()));
         QVERIFY2(longest < 500, qPrintable(QString::number(longest)));
     }
 }
