@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -293,8 +294,12 @@ TEST_F(HardeningTest, KilledConverterLeavesOnlyWholeFiles) {
                               sorvane::style_testing::preset_xmp(
                                   "crs:Contrast=\"" + std::to_string(i * 7 - 40) + "\""));
     }
-    // The exit status of a run, killed after kill_after_ms unless that is negative.
-    const auto run = [&](const fs::path& out, int kill_after_ms) {
+    struct Run {
+        int status = -1;
+        std::chrono::milliseconds length{};  // until it ended or was killed
+    };
+    // Kills the run kill_after after its start, unless it has ended by then.
+    const auto run = [&](const fs::path& out, std::optional<std::chrono::milliseconds> kill_after) {
         std::vector<std::string> args = {QUENMOOR_CONVERTER, (dir_ / "in").string(), out.string(),
                                          "--quiet"};
         for (const char* id : {"cube33", "cube65", "3dl", "csp", "costyle"}) {
@@ -306,34 +311,41 @@ TEST_F(HardeningTest, KilledConverterLeavesOnlyWholeFiles) {
             argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
+        Run result;
         pid_t pid = 0;
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
             ADD_FAILURE() << "cannot start " << argv[0];
-            return -1;
+            return result;
         }
-        if (kill_after_ms >= 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms));
-            kill(pid, SIGKILL);
+        const auto start = std::chrono::steady_clock::now();
+        const auto elapsed = [&] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+        };
+        while (waitpid(pid, &result.status, WNOHANG) == 0) {
+            if (kill_after && elapsed() >= *kill_after) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &result.status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return status;
+        result.length = elapsed();
+        return result;
     };
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(run(dir_ / "clean", -1), 0) << "the run that is not killed failed";
-    // Kill moments spread over the length of a whole run, whatever the build's speed.
-    const auto clean_ms =
-        std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::steady_clock::now() - start)
-                                      .count());
+    const Run whole = run(dir_ / "clean", std::nullopt);
+    ASSERT_EQ(whole.status, 0) << "the run that is not killed failed";
     std::map<std::string, std::string> clean = contents(dir_ / "clean");
     ASSERT_EQ(clean.size(), 12u * 5);
 
+    // Kill moments spread over the length of a whole run, whatever the build's speed or the
+    // machine's load: a run that ends before its kill shortens the span for the next ones.
+    std::chrono::milliseconds span = std::max(whole.length, std::chrono::milliseconds(1));
     std::mt19937 random(20261215);
     int cut_short = 0;  // runs still going at the kill that left fewer files than a whole run
     for (int attempt = 0; attempt < 6; ++attempt) {
         const fs::path out = dir_ / ("killed" + std::to_string(attempt));
-        const int status = run(out, static_cast<int>(random() % clean_ms));
+        const Run killed_run = run(out, std::chrono::milliseconds(random() % span.count()));
         std::size_t whole_files = 0;
         // No output folder: killed before it created one.
         for (const auto& [name, bytes] : fs::exists(out) ? contents(out) : decltype(clean){}) {
@@ -348,11 +360,15 @@ TEST_F(HardeningTest, KilledConverterLeavesOnlyWholeFiles) {
                 EXPECT_EQ(bytes, clean.at(name)) << name;
             }
         }
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        const bool killed =
+            WIFSIGNALED(killed_run.status) && WTERMSIG(killed_run.status) == SIGKILL;
+        if (!killed) {
+            span = std::max(std::min(span, killed_run.length), std::chrono::milliseconds(1));
+        }
         cut_short += killed && whole_files < clean.size();
     }
-    EXPECT_GE(cut_short, 1) << "no kill interrupted a run before its last file (a whole run takes "
-                            << clean_ms << " ms)";
+    EXPECT_GE(cut_short, 1) << "no kill interrupted a run before its last file (a whole run took "
+                            << whole.length.count() << " ms)";
 }
 
 // Two batches on two threads give exactly what they give one after the other.
