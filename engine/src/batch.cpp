@@ -13,6 +13,7 @@
 #include "file_io.hpp"
 #include "full_look.hpp"
 #include "output_formats.hpp"
+#include "path_text.hpp"
 #include "sorvane/engine.hpp"
 #include "style_steps.hpp"
 
@@ -50,23 +51,24 @@ struct PresetList {
 
 // The name of the folder a path resolves to, so "." or "presets/.." name a real folder.
 std::string folder_name(const std::string& folder) {
-    fs::path normal = fs::absolute(fs::path(folder)).lexically_normal();
+    fs::path normal = fs::absolute(to_path(folder)).lexically_normal();
     if (normal.filename().empty()) {
         normal = normal.parent_path();
     }
-    return normal.filename().string();
+    return path_text(normal.filename());
 }
 
 PresetList list_presets(const std::string& input_path) {
     PresetList list;
     std::error_code ec;
-    if (fs::is_directory(input_path, ec)) {
+    const fs::path input = to_path(input_path);
+    if (fs::is_directory(input, ec)) {
         list.batch_name = folder_name(input_path);
         try {
-            for (const fs::directory_entry& entry : fs::directory_iterator(input_path)) {
-                const std::string name = entry.path().filename().string();
-                if (has_xmp_extension(name)) {
-                    list.paths.push_back((fs::path(input_path) / name).string());
+            for (const fs::directory_entry& entry : fs::directory_iterator(input)) {
+                const fs::path name = entry.path().filename();
+                if (has_xmp_extension(path_text(name))) {
+                    list.paths.push_back(path_text(input / name));
                 }
             }
         } catch (const fs::filesystem_error& e) {
@@ -77,7 +79,7 @@ PresetList list_presets(const std::string& input_path) {
     }
     if (has_xmp_extension(input_path)) {
         list.paths.push_back(input_path);
-        list.batch_name = fs::path(input_path).stem().string();
+        list.batch_name = path_text(input.stem());
         return list;
     }
     throw Error("Chemin source invalide : doit être un fichier ou dossier .xmp");
@@ -85,8 +87,9 @@ PresetList list_presets(const std::string& input_path) {
 
 void create_output_folder(const std::string& output_folder) {
     std::error_code ec;
-    fs::create_directories(output_folder, ec);
-    if (ec || !fs::is_directory(output_folder)) {
+    const fs::path folder = to_path(output_folder);
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
         const std::string reason = ec ? ec.message() : "un fichier porte déjà ce nom";
         throw Error("Impossible de créer le dossier de sortie " + output_folder + " : " + reason);
     }
@@ -152,7 +155,7 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
         }
         PresetOutcome outcome;
         outcome.path = path;
-        const std::string base = fs::path(path).stem().string();
+        const std::string base = path_text(to_path(path).stem());
         try {
             const PresetReading preset = read_preset(path, options.look);
             outcome.warning = preset.warning;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "path_text.hpp"
 #include "sorvane/engine.hpp"
 
 namespace sorvane {
@@ -17,7 +18,7 @@ inline bool requests(const std::vector<FormatId>& formats, std::string_view id) 
 
 // The folder joined with the file name by the platform's separator.
 inline std::string join_path(const std::string& folder, const std::string& file_name) {
-    return (std::filesystem::path(folder) / file_name).string();
+    return path_text(to_path(folder) / to_path(file_name));
 }
 
 }  // namespace sorvane

@@ -14,6 +14,8 @@
 //         <Param Name="Hue" Value="-3.00" />
 //         ...
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <utility>
@@ -165,14 +167,40 @@ Element color_editor_tool(const std::map<std::string, HslAdjustment>& hsl) {
     return tool;
 }
 
+void append_padded(std::string& out, long long value, int width) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, width - (end - buffer))), '0');
+    out.append(buffer, end);
+}
+
+// "%Y-%m-%dT%H:%M:%SZ" from the calendar of std::chrono, which is UTC on every system.
 std::string utc_timestamp(std::time_t t) {
-    std::tm parts{};
-    if (::gmtime_r(&t, &parts) == nullptr) {
+    using namespace std::chrono;
+    // Years 0000 to 9999: the times a four-digit year can name.
+    constexpr std::time_t kFirst = -62167219200;  // 0000-01-01T00:00:00Z
+    constexpr std::time_t kLast = 253402300799;   // 9999-12-31T23:59:59Z
+    if (t < kFirst || t > kLast) {
         throw Error("date de création hors des limites du calendrier");
     }
-    char buffer[64];
-    const std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return std::string(buffer, length);
+    const sys_seconds time{seconds{t}};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss clock{time - day};
+    std::string text;
+    append_padded(text, static_cast<int>(date.year()), 4);
+    text += '-';
+    append_padded(text, static_cast<unsigned>(date.month()), 2);
+    text += '-';
+    append_padded(text, static_cast<unsigned>(date.day()), 2);
+    text += 'T';
+    append_padded(text, clock.hours().count(), 2);
+    text += ':';
+    append_padded(text, clock.minutes().count(), 2);
+    text += ':';
+    append_padded(text, clock.seconds().count(), 2);
+    text += 'Z';
+    return text;
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // Capture One style pack (.costylepack): a ZIP archive holding one Deflate entry per
 // style file, at the archive's top level, in member order. The archive is built
 // under "<pack>.zip" and only renamed to its own name once it is complete.
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <system_error>
 
 #include "file_io.hpp"
+#include "path_text.hpp"
 #include "sorvane/engine.hpp"
 
 namespace sorvane {
@@ -80,11 +80,13 @@ private:
 };
 
 std::time_t modification_time(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        throw_system_error("lecture impossible de " + path, errno);
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(to_path(path), error);
+    if (error) {
+        throw_system_error("lecture impossible de " + path, error);
     }
-    return info.st_mtime;
+    return std::chrono::system_clock::to_time_t(
+        std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(time)));
 }
 
 void write_archive(const std::vector<std::string>& styles_paths, const std::string& archive_path,
@@ -95,8 +97,7 @@ void write_archive(const std::vector<std::string>& styles_paths, const std::stri
     }
     Archive archive(archive_path, what);
     for (const std::string& path : styles_paths) {
-        archive.add(std::filesystem::path(path).filename().string(), path, modification_time(path),
-                    what);
+        archive.add(path_text(to_path(path).filename()), path, modification_time(path), what);
     }
     archive.close(what);
 }
@@ -108,11 +109,11 @@ void write_costylepack(const std::vector<std::string>& styles_paths,
     const std::string what = "écriture impossible du pack de styles " + output_path;
     const std::string archive_path = output_path + ".zip";
     write_archive(styles_paths, archive_path, what);
-    if (::unlink(output_path.c_str()) != 0 && errno != ENOENT) {
-        throw_system_error(what, errno);
-    }
-    if (::rename(archive_path.c_str(), output_path.c_str()) != 0) {
-        throw_system_error(what, errno);
+    // Renaming replaces a file at the path, on every system.
+    std::error_code error;
+    std::filesystem::rename(to_path(archive_path), to_path(output_path), error);
+    if (error) {
+        throw_system_error(what, error);
     }
 }
 

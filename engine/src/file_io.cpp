@@ -3,13 +3,21 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
+#include <utility>
 
+#include "path_text.hpp"
 #include "sorvane/engine.hpp"
 
 namespace sorvane {
@@ -25,6 +33,7 @@ public:
             ::close(fd_);
         }
     }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     int get() const { return fd_; }
 
 private:
@@ -34,20 +43,53 @@ private:
 // A name in the same folder that no other writer of this process or another uses.
 std::string temporary_sibling(const std::string& path, int attempt) {
     static std::atomic<unsigned long> counter{0};
-    const std::filesystem::path target(path);
     const std::string name = ".quenmoor-" + std::to_string(::getpid()) + "-" +
                              std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt) +
                              ".tmp";
-    return (target.parent_path() / name).string();
+    return path_text(to_path(path).parent_path() / name);
 }
 
-}  // namespace
-
-void throw_system_error(const std::string& what, int error_number) {
-    throw Error(what + " : " + std::generic_category().message(error_number));
+[[noreturn]] void refuse(const std::string& path, std::string_view reason) {
+    throw Error("lecture impossible de " + path + " : " + std::string(reason));
 }
 
-std::string read_file(const std::string& path) {
+constexpr std::string_view kFolder = "c'est un dossier";
+constexpr std::string_view kNotRegular = "ce n'est pas un fichier ordinaire";
+
+#ifdef _WIN32
+// Folders, devices (CON, NUL, COM1) and pipes are told apart by the handle before
+// anything is read, as fstat does elsewhere.
+FileDescriptor open_regular_file(const std::string& path) {
+    const HANDLE handle = ::CreateFileW(
+        to_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        throw_system_error(
+            "lecture impossible de " + path,
+            std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool on_disk = ::GetFileType(handle) == FILE_TYPE_DISK;
+    if (!on_disk || !::GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::CloseHandle(handle);
+        refuse(path, on_disk ? kFolder : kNotRegular);
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        throw_system_error("lecture impossible de " + path, errno);
+    }
+    return FileDescriptor(fd);
+}
+
+int create_new_file(const std::string& path) {
+    return ::_wopen(to_path(path).c_str(),
+                    _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+}
+#else
+FileDescriptor open_regular_file(const std::string& path) {
     // O_NONBLOCK: opening a pipe that nobody writes must not hang the batch.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
@@ -58,16 +100,37 @@ std::string read_file(const std::string& path) {
         throw_system_error("lecture impossible de " + path, errno);
     }
     if (S_ISDIR(info.st_mode)) {
-        throw Error("lecture impossible de " + path + " : c'est un dossier");
+        refuse(path, kFolder);
     }
     if (!S_ISREG(info.st_mode)) {
-        throw Error("lecture impossible de " + path + " : ce n'est pas un fichier ordinaire");
+        refuse(path, kNotRegular);
     }
+    return fd;
+}
+
+int create_new_file(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+#endif
+
+}  // namespace
+
+void throw_system_error(const std::string& what, int error_number) {
+    throw_system_error(what, std::error_code(error_number, std::generic_category()));
+}
+
+// Windows codes become their POSIX condition where there is one, so the texts match
+// on both systems ("No such file or directory").
+void throw_system_error(const std::string& what, const std::error_code& error) {
+    throw Error(what + " : " + error.default_error_condition().message());
+}
+
+std::string read_file(const std::string& path) {
+    const FileDescriptor fd = open_regular_file(path);
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        const auto n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -86,7 +149,7 @@ ReplacingFile::ReplacingFile(std::string path)
     : path_(std::move(path)), buffer_(std::make_unique_for_overwrite<char[]>(kPiece)) {
     for (int attempt = 0; fd_ < 0; ++attempt) {
         temp_path_ = temporary_sibling(path_, attempt);
-        fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = create_new_file(temp_path_);
         if (fd_ < 0 && (errno != EEXIST || attempt > 100)) {
             fail(errno);
         }
@@ -98,7 +161,8 @@ ReplacingFile::~ReplacingFile() {
         ::close(fd_);
     }
     if (!committed_) {
-        ::unlink(temp_path_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove(to_path(temp_path_), ignored);
     }
 }
 
@@ -120,7 +184,8 @@ void ReplacingFile::append(std::string_view text) {
 
 void ReplacingFile::write_out(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        // One call writes at most 1 GiB: Windows counts bytes in an unsigned int.
+        const auto n = ::write(fd_, bytes.data(), std::min<std::size_t>(bytes.size(), 1u << 30));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -144,11 +209,50 @@ void ReplacingFile::commit() {
     if (::close(fd) != 0) {
         fail(errno);
     }
-    if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-        fail(errno);
+    std::error_code error;
+    std::filesystem::rename(to_path(temp_path_), to_path(path_), error);
+    if (error) {
+        throw_system_error("écriture impossible de " + path_, error);
     }
     committed_ = true;
 }
+
+#ifdef _WIN32
+// The user's temporary folder is already theirs alone; a random name keeps other
+// processes from picking the same folder.
+std::string create_unique_folder(const std::string& parent, std::string_view prefix,
+                                 const std::string& what) {
+    static constexpr std::string_view kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::error_code error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name(prefix);
+        for (int i = 0; i < 6; ++i) {
+            name += kLetters[random() % kLetters.size()];
+        }
+        const std::filesystem::path folder = to_path(parent) / to_path(name);
+        if (std::filesystem::create_directory(folder, error)) {
+            return path_text(folder);
+        }
+        if (error) {
+            break;
+        }
+    }
+    throw_system_error(what + " " + path_text(to_path(parent) / to_path(prefix)),
+                       error ? error : std::make_error_code(std::errc::file_exists));
+}
+#else
+// mkdtemp creates the folder with a name no other process holds, readable by its owner only.
+std::string create_unique_folder(const std::string& parent, std::string_view prefix,
+                                 const std::string& what) {
+    std::string pattern = path_text(to_path(parent) / to_path(std::string(prefix) + "XXXXXX"));
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw_system_error(what + " " + pattern, errno);
+    }
+    return pattern;
+}
+#endif
 
 void replace_file(const std::string& path, std::string_view content) {
     ReplacingFile file(path);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace sorvane {
 
@@ -53,7 +54,14 @@ private:
 // The whole content at once, with the guarantees of ReplacingFile.
 void replace_file(const std::string& path, std::string_view content);
 
+// A new folder inside parent named prefix and six more characters, that no other
+// process holds, readable by its owner only; returns its path. Throws Error
+// "<what> <path> : <system error text>" when it cannot be created.
+std::string create_unique_folder(const std::string& parent, std::string_view prefix,
+                                 const std::string& what);
+
 // "<what> : <system error text>".
 [[noreturn]] void throw_system_error(const std::string& what, int error_number);
+[[noreturn]] void throw_system_error(const std::string& what, const std::error_code& error);
 
 }  // namespace sorvane

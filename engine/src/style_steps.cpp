@@ -1,38 +1,31 @@
 #include "style_steps.hpp"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "batch_support.hpp"
 #include "file_io.hpp"
+#include "path_text.hpp"
 
 namespace fs = std::filesystem;
 
 namespace sorvane {
 namespace {
 
-// mkdtemp creates the folder with a name no other process holds, readable by its owner only.
 std::string create_pack_folder() {
+    const std::string what = "impossible de créer le dossier temporaire des styles";
     std::error_code ec;
     const fs::path temp_root = fs::temp_directory_path(ec);
     if (ec) {
-        throw Error("impossible de créer le dossier temporaire des styles : " + ec.message());
+        throw Error(what + " : " + ec.message());
     }
-    std::string pattern = (temp_root / "costyles_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw_system_error("impossible de créer le dossier temporaire des styles " + pattern,
-                           errno);
-    }
-    return pattern;
+    return create_unique_folder(path_text(temp_root), "costyles_", what);
 }
 
 void remove_quietly(const std::string& folder) {
     std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    fs::remove_all(to_path(folder), ignored);
 }
 
 }  // namespace
