@@ -726,12 +726,12 @@ void QuenmoorAppTest::batch_reports_progress_and_success() {
     auto* count = part<QLabel>(QStringLiteral("count_label"));
     auto* current = part<QLabel>(QStringLiteral("current_label"));
     QList<int> values;
-    QList<bool> enabled;
+    QList<bool> running;  // "Convert" off and "Annuler" on
     QStringList counts;
     QStringList names;  // the preset each report is about
     connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
         values.append(value);
-        enabled.append(convert_btn()->isEnabled() || !cancel_btn()->isEnabled());
+        running.append(!convert_btn()->isEnabled() && cancel_btn()->isEnabled());
         counts.append(count->text());
         names.append(current->text());
     });
@@ -748,7 +748,7 @@ void QuenmoorAppTest::batch_reports_progress_and_success() {
     QVERIFY(run_batch());
 
     QCOMPARE(values, (QList<int>{33, 66, 100, 33, 66, 100}));
-    QCOMPARE(enabled, QList<bool>(6, false));
+    QCOMPARE(running, QList<bool>(6, true));
     QCOMPARE(counts, (QStringList{"1 / 3", "2 / 3", "3 / 3", "1 / 3", "2 / 3", "3 / 3"}));
     // The folder's listing order is the file system's.
     const QStringList each{"preset 00", "preset 01", "preset 02"};
