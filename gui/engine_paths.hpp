@@ -1,15 +1,14 @@
-// Paths cross between Qt and the engine in the platform's own file-name encoding.
+// Paths cross between Qt and the engine as UTF-8 text, which the engine reads the same
+// way on every platform.
 #pragma once
 
-#include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <string>
 
 inline std::string to_engine_path(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+    return path.toStdString();
 }
 
 inline QString from_engine_path(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return QString::fromStdString(path);
 }
