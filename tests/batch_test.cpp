@@ -24,9 +24,10 @@ using engine_testing::split_lines;
 using style_testing::ScratchFolder;
 using style_testing::write_preset;
 
-constexpr std::string_view kInvalidSource =
-    "Chemin source invalide : doit être un fichier ou dossier .xmp";
-constexpr std::string_view kNoPreset = "Aucun fichier .xmp trouvé.";
+// Each followed by the source's path.
+const std::string kInvalidSource =
+    "Chemin source invalide : doit être un fichier ou dossier .xmp : ";
+const std::string kNoPreset = "Aucun fichier .xmp trouvé dans ";
 
 struct BatchRun {
     std::string out;  // standard output
@@ -76,7 +77,7 @@ TEST(Batch, InvalidSourceFailsBeforeTheOutputFolderIsCreated) {
     replace_file(scratch.file("notes.txt"), "not a preset");
     for (const char* source : {"notes.txt", "nothing", "preset.xmp.bak"}) {
         const std::string out = scratch.file("out") + "/nested";
-        EXPECT_EQ(batch_failure(scratch.file(source), out), kInvalidSource) << source;
+        EXPECT_EQ(batch_failure(scratch.file(source), out), kInvalidSource + scratch.file(source));
         EXPECT_FALSE(fs::exists(scratch.file("out"))) << source;
     }
 }
@@ -114,7 +115,7 @@ TEST(Batch, FolderWithoutPresetsFailsAfterCreatingTheOutputFolder) {
     fs::create_directory(scratch.file("others/sub"));
     for (const char* source : {"empty", "others"}) {
         const std::string out = scratch.file(std::string("out-") + source + "/nested");
-        EXPECT_EQ(batch_failure(scratch.file(source), out), kNoPreset) << source;
+        EXPECT_EQ(batch_failure(scratch.file(source), out), kNoPreset + scratch.file(source));
         EXPECT_TRUE(fs::is_directory(out)) << source;
     }
 }

@@ -9,14 +9,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "fixtures/engine_test_support.hpp"
 #include "style_test_support.hpp"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
+using sorvane::engine_testing::entry_names;
 
 namespace {
 
@@ -94,24 +98,179 @@ const char* const kGoodPreset =
 <rdf:Description xmlns:crs="http://ns.adobe.com/camera-raw-settings/1.0/" crs:Contrast="25"/>
 </rdf:RDF></x:xmpmeta>)";
 
-TEST_F(ConverterTest, ConvertsEveryPresetAndExitsZero) {
-    preset("Good.xmp", kGoodPreset);
-    const Outcome r = run({(dir_ / "in").string(), (dir_ / "out").string(), "--format", "3dl",
-                           "--format", "csp", "--gamma", "2.4"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "Good.3dl"));
-    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "Good.csp"));
-    EXPECT_FALSE(fs::exists(dir_ / "out" / "Good.cube"));
+// Text with every "{dir}" replaced by the scratch folder.
+std::string placed(std::string text, const std::string& dir) {
+    for (std::size_t at = text.find("{dir}"); at != std::string::npos;
+         at = text.find("{dir}", at)) {
+        text.replace(at, 5, dir);
+        at += dir.size();
+    }
+    return text;
 }
 
-TEST_F(ConverterTest, DefaultsToCube33AndDrawsNoBarOffTerminal) {
+std::string usage(const std::string& problem) {
+    return "Erreur d'utilisation : " + problem + "\nquenmoor-convert --help pour l'aide.\n";
+}
+
+std::string summary(int converted, int failed) {
+    return "Presets convertis : " + std::to_string(converted) +
+           ", en échec : " + std::to_string(failed) + ", dossier de sortie : {dir}/out\n";
+}
+
+std::string bad_gamma(const std::string& text) {
+    return usage("--gamma : \"" + text + "\" n'est pas un nombre fini supérieur à 0");
+}
+
+constexpr const char* kFormatList = "(cube33, cube65, 3dl, csp, hald, costyle, costylepack)";
+
+// Each command line with its exit status, its standard output and standard error to
+// the byte, and the files it leaves in {dir}/out (none: no output folder at all).
+TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
     preset("Good.xmp", kGoodPreset);
-    const Outcome r = run({(dir_ / "in" / "Good.xmp").string(), (dir_ / "out").string()});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_NE(sorvane::read_file((dir_ / "out" / "Good.cube").string()).find("LUT_3D_SIZE 33\n"),
-              std::string::npos);
+    fs::create_directories(dir_ / "mixed");
+    fs::copy_file(dir_ / "in" / "Good.xmp", dir_ / "mixed" / "Good.xmp");
+    sorvane::replace_file((dir_ / "mixed" / "Broken.xmp").string(), "<x:xmpmeta");
+    sorvane::replace_file((dir_ / "notes.txt").string(), "not a preset");
+    sorvane::replace_file((dir_ / "Clear.xmp").string(),
+                          sorvane::style_testing::preset_xmp(R"(crs:Clarity2012="30")"));
+    fs::create_directories(dir_ / "empty");
+    std::string broken_failure;
+    try {
+        sorvane::load_xmp_params((dir_ / "mixed" / "Broken.xmp").string());
+    } catch (const sorvane::Error& e) {
+        broken_failure = e.what();
+    }
+    const std::optional<std::string> clarity_warning =
+        sorvane::preset_lut((dir_ / "Clear.xmp").string(), sorvane::Look::full, 2.2, 2).warning;
+    ASSERT_TRUE(clarity_warning.has_value());
+    const std::string broken_line = "Erreur sur {dir}/mixed/Broken.xmp: " + broken_failure + "\n";
+    using Files = std::optional<std::set<std::string>>;
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+        Files files;
+    } lines[] = {
+        // Conversions: the files written on standard output with -v, a summary on
+        // standard error unless --quiet.
+        {{"{dir}/in/Good.xmp", "{dir}/out"}, 0, "", summary(1, 0), {{"Good.cube"}}},
+        {{"{dir}/in", "{dir}/out", "--format", "CUBE33,3dl", "--format", "Hald", "-v"},
+         0,
+         "{dir}/out/Good.cube\n{dir}/out/Good.3dl\n{dir}/out/Good.png\n",
+         summary(1, 0),
+         {{"Good.cube", "Good.3dl", "Good.png"}}},
+        {{"{dir}/in", "{dir}/out", "--format=costyle,costylepack", "--verbose", "--quiet"},
+         0,
+         "{dir}/out/Good.costyle\n{dir}/out/in.costylepack\n",
+         "",
+         {{"Good.costyle", "in.costylepack"}}},
+        {{"{dir}/in", "{dir}/out", "--format", "cube65,cube33", "--gamma", "2.4", "--look", "FULL"},
+         0,
+         "",
+         summary(1, 0),
+         {{"Good_33.cube", "Good_65.cube"}}},
+        {{"{dir}/Clear.xmp", "{dir}/out", "--look", "full", "--quiet"},
+         0,
+         "",
+         "Avertissement sur {dir}/Clear.xmp: " + *clarity_warning + "\n",
+         {{"Clear.cube"}}},
+        // Presets that fail: one line each on standard error, the batch goes on.
+        {{"{dir}/mixed", "{dir}/out", "-v"},
+         3,
+         "{dir}/out/Good.cube\n",
+         broken_line + summary(1, 1),
+         {{"Good.cube"}}},
+        {{"{dir}/mixed", "{dir}/out", "--quiet"}, 3, "", broken_line, {{"Good.cube"}}},
+        // Failures of the batch itself name their path; a missing source creates nothing.
+        {{"{dir}/gone.xmp", "{dir}/out"},
+         1,
+         "",
+         "Erreur : Source introuvable : {dir}/gone.xmp\n",
+         std::nullopt},
+        {{"{dir}/notes.txt", "{dir}/out"},
+         1,
+         "",
+         "Erreur : Chemin source invalide : doit être un fichier ou dossier .xmp : "
+         "{dir}/notes.txt\n",
+         std::nullopt},
+        {{"{dir}/empty", "{dir}/out"},
+         1,
+         "",
+         "Erreur : Aucun fichier .xmp trouvé dans {dir}/empty\n",
+         {{}}},
+        // Usage errors, in French, each with the hint.
+        {{}, 2, "", usage("argument obligatoire manquant : SOURCE"), std::nullopt},
+        {{"{dir}/in"}, 2, "", usage("argument obligatoire manquant : OUTPUT_DIR"), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "extra"},
+         2,
+         "",
+         usage("argument en trop \"extra\" : SOURCE et OUTPUT_DIR sont déjà donnés"),
+         std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--unknown"},
+         2,
+         "",
+         usage("option inconnue \"--unknown\""),
+         std::nullopt},
+        {{"-x"}, 2, "", usage("option inconnue \"-x\""), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--formats=3dl"},
+         2,
+         "",
+         usage("option inconnue \"--formats=3dl\", vouliez-vous dire \"--format\" ?"),
+         std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--format"},
+         2,
+         "",
+         usage("valeur manquante après --format"),
+         std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--format", "cube33,cube35"},
+         2,
+         "",
+         usage(
+             std::string("--format : format inconnu \"cube35\", vouliez-vous dire \"cube33\" ? ") +
+             kFormatList),
+         std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--format", "PNG"},
+         2,
+         "",
+         usage(std::string("--format : format inconnu \"PNG\", vouliez-vous dire \"hald\" ? ") +
+               kFormatList),
+         std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--format", "tiff"},
+         2,
+         "",
+         usage(std::string("--format : format inconnu \"tiff\" ") + kFormatList),
+         std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--look", "ful"},
+         2,
+         "",
+         usage("--look : rendu inconnu \"ful\", vouliez-vous dire \"full\" ? (classic, full)"),
+         std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--gamma", "0"}, 2, "", bad_gamma("0"), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--gamma", "-2.2"}, 2, "", bad_gamma("-2.2"), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--gamma", "nan"}, 2, "", bad_gamma("nan"), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--gamma", "inf"}, 2, "", bad_gamma("inf"), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--gamma", "2,2"}, 2, "", bad_gamma("2,2"), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--gamma", "1e999"}, 2, "", bad_gamma("1e999"), std::nullopt},
+        {{"--version"}, 0, "quenmoor-convert 3.3\n", "", std::nullopt},
+    };
+    const std::string dir = dir_.string();
+    for (const auto& line : lines) {
+        std::vector<std::string> args;
+        for (const std::string& arg : line.args) {
+            args.push_back(placed(arg, dir));
+        }
+        fs::remove_all(dir_ / "out");
+        const Outcome r = run(args);
+        const std::string command = testing::PrintToString(line.args);
+        EXPECT_EQ(r.status, line.status) << command;
+        EXPECT_EQ(r.out, placed(line.out, dir)) << command;
+        EXPECT_EQ(r.err, placed(line.err, dir)) << command;
+        EXPECT_EQ(fs::exists(dir_ / "out") ? Files(entry_names(dir_ / "out")) : std::nullopt,
+                  line.files)
+            << command;
+    }
 }
 
 TEST_F(ConverterTest, DrawsAProgressBarOnlyOnATerminalAndNotWhenQuiet) {
@@ -121,6 +280,9 @@ TEST_F(ConverterTest, DrawsAProgressBarOnlyOnATerminalAndNotWhenQuiet) {
     EXPECT_EQ(bar.status, 0);
     EXPECT_NE(bar.err.find("] 50 % (1/2)"), std::string::npos) << bar.err;
     EXPECT_NE(bar.err.find("\r[##############################] 100 % (2/2)"), std::string::npos)
+        << bar.err;
+    EXPECT_TRUE(bar.err.ends_with("\r\nPresets convertis : 2, en échec : 0, dossier de sortie : " +
+                                  (dir_ / "out").string() + "\r\n"))
         << bar.err;
     const Outcome quiet = run({(dir_ / "in").string(), (dir_ / "out").string(), "--quiet"}, true);
     EXPECT_EQ(quiet.status, 0);
@@ -138,67 +300,24 @@ TEST_F(ConverterTest, GammaChangesTheTable) {
               sorvane::read_file((dir_ / "c" / "Good.cube").string()));
 }
 
-TEST_F(ConverterTest, SomeFailedPresetsExitThreeWithOneLineEach) {
-    preset("Good.xmp", kGoodPreset);
-    preset("Broken.xmp", "<x:xmpmeta");
-    const Outcome r = run({(dir_ / "in").string(), (dir_ / "out").string(), "--quiet"});
-    EXPECT_EQ(r.status, 3);
-    const std::string prefix = "Erreur sur " + (dir_ / "in" / "Broken.xmp").string() + ": ";
-    EXPECT_EQ(r.out.rfind(prefix, 0), 0u) << r.out;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
-    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "Good.cube"));
-}
-
-TEST_F(ConverterTest, BatchLevelFailuresExitOneWithTheirMessage) {
-    struct Case {
-        std::string source;
-        std::string message;
-    };
-    preset("notes.txt", "not a preset");
-    fs::create_directories(dir_ / "empty");
-    const Case cases[] = {
-        {(dir_ / "in" / "notes.txt").string(),
-         "Chemin source invalide : doit être un fichier ou dossier .xmp"},
-        {(dir_ / "empty").string(), "Aucun fichier .xmp trouvé."},
-    };
-    for (const Case& c : cases) {
-        const Outcome r = run({c.source, (dir_ / "out").string()});
-        EXPECT_EQ(r.status, 1) << c.source;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    }
-}
-
-TEST_F(ConverterTest, UsageErrorsExitTwoAndWriteNothing) {
-    preset("Good.xmp", kGoodPreset);
-    const std::string in = (dir_ / "in").string();
-    const std::string out = (dir_ / "out").string();
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {in},
-        {in, out, "--format", "png"},
-        {in, out, "--gamma", "0"},
-        {in, out, "--gamma", "-2.2"},
-        {in, out, "--gamma", "nan"},
-        {in, out, "--gamma", "inf"},
-        {in, out, "--gamma", "2,2"},
-        {in, out, "--gamma", "1e999"},
-        {in, out, "--unknown"},
-    };
-    for (const auto& args : cases) {
-        const Outcome r = run(args);
-        EXPECT_EQ(r.status, 2) << testing::PrintToString(args);
-        EXPECT_NE(r.err.find("Erreur d'utilisation"), std::string::npos) << r.err;
-    }
-    EXPECT_FALSE(fs::exists(dir_ / "out"));
-}
-
-TEST_F(ConverterTest, HelpAndVersion) {
+// The help a new user reads: every format, what the gamma means in each look, examples
+// and the exit statuses.
+TEST_F(ConverterTest, HelpNamesFormatsGammaExamplesAndExitStatuses) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--format"), std::string::npos);
-    const Outcome version = run({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "3.3\n");
+    EXPECT_EQ(help.err, "");
+    for (const sorvane::OutputFormat& format : sorvane::output_formats()) {
+        EXPECT_NE(help.out.find("\n  " + std::string(format.id) + " "), std::string::npos)
+            << format.id;
+    }
+    for (const char* text :
+         {"Utilisation : quenmoor-convert", "--verbose", "--quiet",
+          "Gamma : avec le rendu classic, le gamma de sortie",
+          "avec le rendu full, l'encodage des images", "Exemples :\n  quenmoor-convert ",
+          "Codes de sortie :\n  0 ", "\n  3  "}) {
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(help.out.find("REQUIRED"), std::string::npos);
 }
 
 }  // namespace

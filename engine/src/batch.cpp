@@ -82,7 +82,7 @@ PresetList list_presets(const std::string& input_path) {
         list.batch_name = path_text(input.stem());
         return list;
     }
-    throw Error("Chemin source invalide : doit être un fichier ou dossier .xmp");
+    throw Error("Chemin source invalide : doit être un fichier ou dossier .xmp : " + input_path);
 }
 
 void create_output_folder(const std::string& output_folder) {
@@ -139,7 +139,7 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
     const PresetList list = list_presets(input_path);
     create_output_folder(output_folder);
     if (list.paths.empty()) {
-        throw Error("Aucun fichier .xmp trouvé.");
+        throw Error("Aucun fichier .xmp trouvé dans " + input_path);
     }
     StyleSteps styles(options.formats);
 

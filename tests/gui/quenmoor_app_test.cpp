@@ -770,12 +770,12 @@ void QuenmoorAppTest::batch_reports_progress_and_success() {
 
 void QuenmoorAppTest::batch_failure_shows_its_message_data() {
     QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message");  // followed by the source's path
     QTest::newRow("folder without presets")
-        << "empty" << QStringLiteral("Aucun fichier .xmp trouvé.");
+        << "empty" << QStringLiteral("Aucun fichier .xmp trouvé dans ");
     QTest::newRow("neither folder nor preset")
         << "notes.txt"
-        << QStringLiteral("Chemin source invalide : doit être un fichier ou dossier .xmp");
+        << QStringLiteral("Chemin source invalide : doit être un fichier ou dossier .xmp : ");
 }
 
 void QuenmoorAppTest::batch_failure_shows_its_message() {
@@ -792,7 +792,7 @@ void QuenmoorAppTest::batch_failure_shows_its_message() {
     QCOMPARE(app->boxes.size(), 1);
     QCOMPARE(app->boxes[0].kind, QuenmoorApp::BoxKind::Critical);
     QCOMPARE(app->boxes[0].title, QStringLiteral("Erreur"));
-    QCOMPARE(app->boxes[0].text, message);
+    QCOMPARE(app->boxes[0].text, message + dir->filePath(source));
     QVERIFY(app->boxes[0].button_enabled);
 }
 

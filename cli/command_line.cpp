@@ -1,0 +1,309 @@
+#include "command_line.hpp"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <string_view>
+#include <utility>
+
+namespace quenmoor {
+namespace {
+
+constexpr std::string_view kProgram = "quenmoor-convert";
+
+constexpr std::array<std::pair<std::string_view, sorvane::Look>, 2> kLooks{{
+    {"classic", sorvane::Look::classic},
+    {"full", sorvane::Look::full},
+}};
+
+std::string lower_ascii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return text;
+}
+
+// Levenshtein distance: insertions, deletions and substitutions of one byte.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    std::iota(row.begin(), row.end(), std::size_t{0});
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// A value the user may spell in any letter case, and the names that lead to it: its
+// identifier, and for a format also its file extension ("png" leads to "hald").
+struct Choice {
+    std::string id;
+    std::vector<std::string> names;
+};
+
+std::string joined(const std::vector<Choice>& choices) {
+    std::string text;
+    for (const Choice& choice : choices) {
+        text += (text.empty() ? "" : ", ") + choice.id;
+    }
+    return text;
+}
+
+// The choice one of whose names is closest to value, when one is close enough to be
+// what was meant.
+const Choice* nearest_choice(const std::vector<Choice>& choices, std::string_view value) {
+    constexpr std::size_t kFarthest = 2;
+    const Choice* nearest = nullptr;
+    std::size_t nearest_distance = kFarthest + 1;
+    for (const Choice& choice : choices) {
+        for (const std::string& name : choice.names) {
+            const std::size_t distance = edit_distance(value, name);
+            if (distance < nearest_distance) {
+                nearest = &choice;
+                nearest_distance = distance;
+            }
+        }
+    }
+    return nearest;
+}
+
+std::string suggestion(const std::vector<Choice>& choices, std::string_view value) {
+    const Choice* nearest = nearest_choice(choices, value);
+    return nearest != nullptr ? ", vouliez-vous dire \"" + nearest->id + "\" ?" : "";
+}
+
+// Accepts a choice's identifier in any letter case and spells it as the engine does;
+// refuses anything else, naming the closest choice and every choice.
+CLI::Validator choice_validator(std::vector<Choice> choices, std::string unknown) {
+    return CLI::Validator(
+        [choices = std::move(choices), unknown = std::move(unknown)](std::string& value) {
+            const std::string lowered = lower_ascii(value);
+            const auto found = std::find_if(choices.begin(), choices.end(),
+                                            [&](const Choice& c) { return c.id == lowered; });
+            if (found != choices.end()) {
+                value = found->id;
+                return std::string();
+            }
+            return unknown + " \"" + value + "\"" + suggestion(choices, lowered) + " (" +
+                   joined(choices) + ")";
+        },
+        "");
+}
+
+std::vector<Choice> format_choices() {
+    std::vector<Choice> choices;
+    for (const sorvane::OutputFormat& format : sorvane::output_formats()) {
+        choices.push_back({std::string(format.id),
+                           {std::string(format.id), std::string(format.extension.substr(1))}});
+    }
+    return choices;
+}
+
+std::vector<Choice> look_choices() {
+    std::vector<Choice> choices;
+    for (const auto& [name, look] : kLooks) {
+        choices.push_back({std::string(name), {std::string(name)}});
+    }
+    return choices;
+}
+
+// Read with the engine's number syntax: a point whatever the locale, never inf or nan.
+CLI::Validator gamma_validator() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const auto value = sorvane::parse_number(text);
+            if (!value || *value <= 0.0) {
+                return "\"" + text + "\" n'est pas un nombre fini supérieur à 0";
+            }
+            return {};
+        },
+        "");
+}
+
+std::string formats_help() {
+    std::string text = "Formats :\n";
+    for (const sorvane::OutputFormat& format : sorvane::output_formats()) {
+        std::string id(format.id);
+        id.resize(std::max<std::size_t>(id.size(), 13), ' ');
+        text += "  " + id + std::string(format.description) + "\n";
+    }
+    return text;
+}
+
+std::string footer() {
+    return formats_help() +
+           "  Avec cube33 et cube65 ensemble : <nom>_33.cube et <nom>_65.cube.\n"
+           "\n"
+           "Rendus :\n"
+           "  classic      exposition, courbes de tons et contraste (défaut)\n"
+           "  full         tous les réglages globaux qu'une LUT peut porter\n"
+           "\n"
+           "Gamma : avec le rendu classic, le gamma de sortie, appliqué après le rendu ;\n"
+           "avec le rendu full, l'encodage des images auxquelles la LUT s'applique, à\n"
+           "l'entrée comme à la sortie.\n"
+           "\n"
+           "Exemples :\n"
+           "  quenmoor-convert presets/ luts/ --format cube33,hald\n"
+           "  quenmoor-convert \"Warm Fade.xmp\" styles/ --format costyle --look full "
+           "--gamma 2.4\n"
+           "\n"
+           "Codes de sortie :\n"
+           "  0  tous les presets convertis\n"
+           "  1  la conversion elle-même a échoué (source introuvable, aucun preset, dossier\n"
+           "     de sortie impossible à créer…) ; le message est sur la sortie d'erreur\n"
+           "  2  erreur d'utilisation\n"
+           "  3  conversion menée à son terme, mais des presets ont échoué\n";
+}
+
+// CLI11 words its messages "<option>: <detail>"; the option alone, or nothing.
+std::string option_named_in(const CLI::Error& e) {
+    const std::string_view what = e.what();
+    const std::size_t colon = what.find(": ");
+    return colon == std::string_view::npos ? std::string() : std::string(what.substr(0, colon));
+}
+
+std::string detail_of(const CLI::Error& e) {
+    const std::string_view what = e.what();
+    const std::size_t colon = what.find(": ");
+    return std::string(colon == std::string_view::npos ? what : what.substr(colon + 2));
+}
+
+// Long names of the options, for suggesting one after a typo.
+std::vector<Choice> option_choices(const CLI::App& app) {
+    std::vector<Choice> choices;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            choices.push_back({"--" + name, {"--" + name}});
+        }
+    }
+    return choices;
+}
+
+std::string unexpected_argument(const CLI::App& app, const std::string& argument) {
+    if (!argument.starts_with("-") || argument == "-") {
+        return "argument en trop \"" + argument + "\" : SOURCE et OUTPUT_DIR sont déjà donnés";
+    }
+    const std::string name = argument.substr(0, argument.find('='));
+    return "option inconnue \"" + argument + "\"" + suggestion(option_choices(app), name);
+}
+
+// One French sentence per kind of CLI11 error, keyed by the error's class name.
+using Describe = std::function<std::string(const CLI::App&, const CLI::Error&)>;
+const std::map<std::string, Describe>& usage_problems() {
+    static const std::map<std::string, Describe> problems{
+        {"RequiredError",
+         [](const CLI::App& app, const CLI::Error&) {
+             for (const CLI::Option* option : app.get_options()) {
+                 if (option->get_required() && option->count() == 0) {
+                     return "argument obligatoire manquant : " + option->get_name();
+                 }
+             }
+             return std::string("argument obligatoire manquant");
+         }},
+        {"ExtrasError",
+         [](const CLI::App& app, const CLI::Error&) {
+             const std::vector<std::string> extras = app.remaining();
+             return extras.empty() ? std::string("argument en trop")
+                                   : unexpected_argument(app, extras.front());
+         }},
+        {"ArgumentMismatch",
+         [](const CLI::App&, const CLI::Error& e) {
+             return "valeur manquante après " + option_named_in(e);
+         }},
+        {"ValidationError",
+         [](const CLI::App&, const CLI::Error& e) {
+             return option_named_in(e) + " : " + detail_of(e);
+         }},
+        {"ConversionError",
+         [](const CLI::App&, const CLI::Error& e) {
+             return "valeur refusée pour " + option_named_in(e);
+         }},
+    };
+    return problems;
+}
+
+std::string usage_message(const CLI::App* app, const CLI::Error& e) {
+    // An unknown option explains a missing argument better than the missing argument does.
+    const bool unknown_first = !app->remaining().empty();
+    const auto found = usage_problems().find(unknown_first ? "ExtrasError" : e.get_name());
+    const std::string problem =
+        found != usage_problems().end() ? found->second(*app, e) : "ligne de commande invalide";
+    return "Erreur d'utilisation : " + problem + "\n" + std::string(kProgram) +
+           " --help pour l'aide.\n";
+}
+
+}  // namespace
+
+void define_command_line(CLI::App& app, Request& request) {
+    app.description(
+        "Convertit des presets de développement (.xmp) en LUT 3D et en styles Capture One.");
+    app.name(std::string(kProgram));
+    app.footer(footer());
+    // CLI11 puts the colon right after the label; French wants a space before it.
+    app.get_formatter()->label("Usage", "Utilisation ");
+    app.get_formatter()->label("Positionals", "Arguments");
+    app.get_formatter()->label("REQUIRED", "obligatoire");
+    app.get_formatter()->label("OPTIONS", "OPTIONS");
+    app.get_formatter()->column_width(24);
+    app.option_defaults()->group("Options");
+    app.set_help_flag("-h,--help", "Affiche cette aide et quitte");
+    app.set_version_flag("--version", std::string(kProgram) + " " + QUENMOOR_VERSION,
+                         "Affiche la version et quitte");
+    app.failure_message(usage_message);
+
+    app.add_option("SOURCE", request.source, "Preset .xmp ou dossier de presets")
+        ->required()
+        ->type_name("");
+    app.add_option("OUTPUT_DIR", request.output_dir, "Dossier de sortie, créé s'il manque")
+        ->required()
+        ->type_name("");
+    app.add_option("--format", request.batch.formats,
+                   "Formats de sortie, répétable ou en liste (défaut : cube33)")
+        ->delimiter(',')
+        ->transform(choice_validator(format_choices(), "format inconnu"))
+        ->type_name("ID");
+    app.add_option_function<std::string>(
+           "--gamma",
+           [&request](const std::string& text) {
+               request.batch.gamma = *sorvane::parse_number(text);
+           },
+           "Gamma (défaut : 2.2), voir Gamma")
+        ->check(gamma_validator())
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->type_name("G");
+    app.add_option_function<std::string>(
+           "--look",
+           [&request](const std::string& name) {
+               request.batch.look =
+                   std::find_if(kLooks.begin(), kLooks.end(), [&](const auto& look) {
+                       return look.first == name;
+                   })->second;
+           },
+           "classic (défaut) ou full, voir Rendus")
+        ->transform(choice_validator(look_choices(), "rendu inconnu"))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+        ->type_name("RENDU");
+    app.add_flag("-v,--verbose", request.verbose,
+                 "Liste chaque fichier écrit sur la sortie standard");
+    app.add_flag("--quiet", request.quiet, "Sans barre de progression ni bilan");
+}
+
+std::vector<ValueWords> value_words() {
+    std::vector<ValueWords> words{{"--format", {}}, {"--look", {}}};
+    for (const Choice& choice : format_choices()) {
+        words[0].words.push_back(choice.id);
+    }
+    for (const Choice& choice : look_choices()) {
+        words[1].words.push_back(choice.id);
+    }
+    return words;
+}
+
+}  // namespace quenmoor
