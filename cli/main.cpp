@@ -58,7 +58,8 @@ private:
 // than pass for a preset that failed.
 void check_source(const std::string& source) {
     std::error_code ec;
-    if (!std::filesystem::exists(source, ec)) {
+    // Arguments are UTF-8, which a path built from char text would not assume on Windows.
+    if (!std::filesystem::exists(std::u8string(source.begin(), source.end()), ec)) {
         throw sorvane::Error("Source introuvable : " + source +
                              (ec ? " (" + ec.message() + ")" : ""));
     }
