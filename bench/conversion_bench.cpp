@@ -60,8 +60,14 @@ long run_process(const std::string& program, const std::vector<std::string>& arg
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    // Warnings would flood the report; the exit status says whether the run worked.
+    posix_spawn_file_actions_t quiet;
+    ::posix_spawn_file_actions_init(&quiet);
+    ::posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &quiet, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) {
         throw std::runtime_error("cannot start " + program);
     }
     int status = 0;
@@ -109,29 +115,62 @@ void BM_Cube65WriteBufferOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
-void BM_ConverterAllLutFormats(benchmark::State& state) {
-    const fs::path out = scratch_folder("cli-one");
+// The converter's arguments for one preset into the output folder out.
+using ConverterArgs = std::vector<std::string> (*)(const fs::path& out);
+
+std::vector<std::string> all_lut_formats(const fs::path& out) {
     std::vector<std::string> args = {(kExamples / "Warm Fade.xmp").string(), out.string()};
     const auto formats = lut_format_args(kLutFormats);
     args.insert(args.end(), formats.begin(), formats.end());
-    for (auto _ : state) {
-        run_process(kConverter, args);
-    }
-    state.counters["output_bytes"] = static_cast<double>(folder_bytes(out));
+    return args;
 }
 
-std::uintmax_t converter_output_bytes(const fs::path& out) {
-    std::vector<std::string> args = {(kExamples / "Warm Fade.xmp").string(), out.string()};
-    const auto formats = lut_format_args(kLutFormats);
+// A real preset with point curves, HSL and colour grading, in the full look.
+const fs::path kGradedPreset = fs::path(QUENMOOR_CORPUS_DIR) / "Wong Kar-Wai 80s Hong Kong.xmp";
+
+std::vector<std::string> full_look_cube65(const fs::path& out) {
+    std::vector<std::string> args = {kGradedPreset.string(), out.string(), "--look", "full"};
+    const auto formats = lut_format_args({"cube65"});
     args.insert(args.end(), formats.begin(), formats.end());
-    run_process(kConverter, args);
+    return args;
+}
+
+// The corpus is not part of the repository: without it its cases are skipped.
+bool preset_missing(benchmark::State& state, ConverterArgs args) {
+    if (!fs::exists(args("out").front())) {
+        state.SkipWithError("the preset is absent");
+        return true;
+    }
+    return false;
+}
+
+// The whole converter process, with its peak memory.
+void BM_Converter(benchmark::State& state, ConverterArgs args, const std::string& name) {
+    if (preset_missing(state, args)) {
+        return;
+    }
+    const fs::path out = scratch_folder(name);
+    long peak = 0;
+    for (auto _ : state) {
+        peak = std::max(peak, run_process(kConverter, args(out)));
+    }
+    state.counters["output_bytes"] = static_cast<double>(folder_bytes(out));
+    state.counters["peak_rss_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+
+std::uintmax_t converter_output_bytes(ConverterArgs args, const fs::path& out) {
+    run_process(kConverter, args(out));
     return folder_bytes(out);
 }
 
 // The same bytes written by a process of its own, start-up included.
-void BM_WriterProcessSameBytes(benchmark::State& state) {
-    const fs::path out = scratch_folder("cli-one-process-baseline");
-    const std::uintmax_t count = converter_output_bytes(out);
+void BM_WriterProcessSameBytes(benchmark::State& state, ConverterArgs args,
+                               const std::string& name) {
+    if (preset_missing(state, args)) {
+        return;
+    }
+    const fs::path out = scratch_folder(name);
+    const std::uintmax_t count = converter_output_bytes(args, out);
     for (auto _ : state) {
         run_process(kWriteBytes, {(out / "buffer").string(), std::to_string(count)});
     }
@@ -140,7 +179,7 @@ void BM_WriterProcessSameBytes(benchmark::State& state) {
 
 void BM_ConverterWriteBufferOnly(benchmark::State& state) {
     const fs::path out = scratch_folder("cli-one-baseline");
-    const std::string bytes(converter_output_bytes(out), 'x');
+    const std::string bytes(converter_output_bytes(all_lut_formats, out), 'x');
     for (auto _ : state) {
         write_once(out / "buffer", bytes);
     }
@@ -186,9 +225,15 @@ void noisy(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Cube65SynthesiseAndWrite)->Apply(noisy);
 BENCHMARK(BM_Cube65WriteBufferOnly)->Apply(noisy);
-BENCHMARK(BM_ConverterAllLutFormats)->Apply(noisy);
+BENCHMARK_CAPTURE(BM_Converter, AllLutFormats, all_lut_formats, "cli-one")->Apply(noisy);
 BENCHMARK(BM_ConverterWriteBufferOnly)->Apply(noisy);
-BENCHMARK(BM_WriterProcessSameBytes)->Apply(noisy);
+BENCHMARK_CAPTURE(BM_WriterProcessSameBytes, AllLutFormats, all_lut_formats,
+                  "cli-one-process-baseline")
+    ->Apply(noisy);
+BENCHMARK_CAPTURE(BM_Converter, FullLookCube65, full_look_cube65, "cli-full")->Apply(noisy);
+BENCHMARK_CAPTURE(BM_WriterProcessSameBytes, FullLookCube65, full_look_cube65,
+                  "cli-full-process-baseline")
+    ->Apply(noisy);
 BENCHMARK(BM_ConverterHundredPresets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -269,6 +272,35 @@ TEST(LutFiles, TableAndSeparableOverloadsWriteTheSameBytes) {
                     << name << ' ' << format << ' ' << size;
             }
         }
+    }
+}
+
+// Values anywhere in [0, 1] and on either side of six-decimal ties are written
+// exactly as std::to_chars rounds them.
+TEST(LutFiles, SixDecimalsAreCorrectlyRoundedEverywhere) {
+    constexpr int n = 17;
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> micro(0, 999999);
+    LutTable table(n * n * n);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const double tie = (micro(random) + 0.5) * 1e-6;
+        table[i] = {unit(random), tie, std::nextafter(tie, i % 2 == 0 ? 0.0 : 1.0)};
+    }
+    ScratchFolder scratch;
+    const std::string path = scratch.file("random.cube");
+    write_cube(path, table, n);
+    const std::vector<std::string> lines = split_lines(read_file(path));
+    ASSERT_EQ(lines.size(), table.size() + 5);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::string expected;
+        for (const double v : table[i]) {
+            char buffer[16];
+            const auto end =
+                std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6).ptr;
+            expected += (expected.empty() ? "" : " ") + std::string(buffer, end);
+        }
+        ASSERT_EQ(lines[i + 5], expected) << i;
     }
 }
 

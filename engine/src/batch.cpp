@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <thread>
 #include <utility>
 
@@ -114,19 +115,25 @@ PresetReading read_preset(const std::string& path, Look look) {
 void write_lut_files(const PresetReading& preset, const BatchOptions& options,
                      const std::string& output_folder, const std::string& base,
                      std::vector<std::string>& written) {
+    // Each lattice size is computed once and serves every format of that size: a
+    // full-look table costs a render per entry.
+    std::map<int, Lattice> lattices;
     for (const FormatId& id : options.formats) {
         const FormatRow& row = *find_format(id);
         if (row.write == nullptr) {
             continue;
         }
         const int size = row.format.lattice_size;
-        const Lattice lattice =
-            preset.full ? Lattice(WholeTable{
-                              full_look::build_table(*preset.full, size, options.gamma), size})
-                        : Lattice(synthesise_lut(preset.style, size, options.gamma));
+        auto [lattice, added] = lattices.try_emplace(size);
+        if (added) {
+            lattice->second =
+                preset.full ? Lattice(WholeTable{
+                                  full_look::build_table(*preset.full, size, options.gamma), size})
+                            : Lattice(synthesise_lut(preset.style, size, options.gamma));
+        }
         const std::string path =
             join_path(output_folder, output_file_name(row.format, base, options.formats));
-        row.write(path, lattice, base);
+        row.write(path, lattice->second, base);
         written.push_back(path);
     }
 }

@@ -1,9 +1,15 @@
 // Colour maths of the full look: the working space (linear ProPhoto RGB, D50),
 // the image primaries, chromatic adaptation, transfer curves and the hue and
-// saturation measures the operators share. See docs/looks.md.
+// saturation measures the operators share. See docs/looks.md. What every lattice
+// entry goes through is inline here, and the fixed matrices are computed by the
+// compiler.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "sorvane/engine.hpp"
@@ -12,22 +18,112 @@ namespace sorvane::full_look {
 
 using Mat3 = std::array<Rgb, 3>;  // rows
 
-Rgb operator*(const Mat3& m, const Rgb& v);
-Mat3 operator*(const Mat3& a, const Mat3& b);
-// Throws Error for a singular matrix.
-Mat3 inverse(const Mat3& m);
+constexpr Rgb operator*(const Mat3& m, const Rgb& v) {
+    Rgb out{};
+    for (int i = 0; i < 3; ++i) {
+        out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+    }
+    return out;
+}
+
+constexpr Mat3 operator*(const Mat3& a, const Mat3& b) {
+    Mat3 out{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+        }
+    }
+    return out;
+}
+
+// Throws Error for a singular or non-finite matrix.
+constexpr Mat3 inverse(const Mat3& m) {
+    const double c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+    const double c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+    const double c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+    const double det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+    const double size = det < 0.0 ? -det : det;
+    if (!(size >= 1e-12 && size <= 1e300)) {
+        throw Error("matrice de couleur singulière");
+    }
+    const double k = 1.0 / det;
+    return {{{c00 * k, (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * k,
+              (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * k},
+             {c01 * k, (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * k,
+              (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * k},
+             {c02 * k, (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * k,
+              (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * k}}};
+}
 
 // m · v for a matrix that maps white to white, computed as the grey part of v
 // plus m applied to the rest, so a grey stays exactly grey.
-Rgb apply_about_grey(const Mat3& m, const Rgb& v);
+constexpr Rgb apply_about_grey(const Mat3& m, const Rgb& v) {
+    const double grey = v[1];
+    const Rgb rest = m * Rgb{v[0] - grey, 0.0, v[2] - grey};
+    return {grey + rest[0], grey + rest[1], grey + rest[2]};
+}
 
+struct Chromaticity {
+    double x;
+    double y;
+};
+
+constexpr Rgb xyz_of(Chromaticity c) {
+    return {c.x / c.y, 1.0, (1.0 - c.x - c.y) / c.y};
+}
+
+// Rec. 709 / sRGB and ProPhoto (ROMM) primaries and whites.
+inline constexpr std::array<Chromaticity, 3> kImagePrimaries{
+    {{0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}}};
+inline constexpr Chromaticity kD65{0.3127, 0.3290};
+inline constexpr std::array<Chromaticity, 3> kProPhotoPrimaries{
+    {{0.7347, 0.2653}, {0.1596, 0.8404}, {0.0366, 0.0001}}};
+inline constexpr Chromaticity kD50{0.3457, 0.3585};
+
+// Linear RGB to XYZ for the given primaries, white mapping to the white's XYZ.
+constexpr Mat3 rgb_to_xyz(const std::array<Chromaticity, 3>& primaries, Chromaticity white) {
+    Mat3 columns{};
+    for (int j = 0; j < 3; ++j) {
+        const Rgb xyz = xyz_of(primaries[j]);
+        for (int i = 0; i < 3; ++i) {
+            columns[i][j] = xyz[i];
+        }
+    }
+    const Rgb scale = inverse(columns) * xyz_of(white);
+    for (Rgb& row : columns) {
+        for (int j = 0; j < 3; ++j) {
+            row[j] *= scale[j];
+        }
+    }
+    return columns;
+}
+
+// Bradford chromatic adaptation of XYZ from one white to another.
+constexpr Mat3 bradford(const Rgb& from_white, const Rgb& to_white) {
+    constexpr Mat3 cone{
+        {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
+    const Rgb from = cone * from_white;
+    const Rgb to = cone * to_white;
+    Mat3 gain{};
+    for (int i = 0; i < 3; ++i) {
+        gain[i][i] = to[i] / from[i];
+    }
+    return inverse(cone) * gain * cone;
+}
+
+inline constexpr Mat3 kProPhotoToXyz = rgb_to_xyz(kProPhotoPrimaries, kD50);
 // Linear image RGB (Rec. 709 primaries, D65 white) to linear ProPhoto RGB (D50),
 // adapted with Bradford; maps white to white.
-const Mat3& image_to_prophoto();
-const Mat3& prophoto_to_image();
+inline constexpr Mat3 kImageToProPhoto = inverse(kProPhotoToXyz) *
+                                         bradford(xyz_of(kD65), xyz_of(kD50)) *
+                                         rgb_to_xyz(kImagePrimaries, kD65);
+inline constexpr Mat3 kProPhotoToImage = inverse(kImageToProPhoto);
 
 // Y of linear ProPhoto RGB.
-double luminance(const Rgb& c);
+constexpr double luminance(const Rgb& c) {
+    constexpr Rgb row = kProPhotoToXyz[1];
+    return row[0] * c[0] + row[1] * c[1] + row[2] * c[2];
+}
 
 // The white-balance increment: linear ProPhoto RGB adapted (Bradford) from a
 // white shifted along the Planckian locus by `temperature` (−100…+100, one mired
@@ -41,10 +137,29 @@ Mat3 white_balance_shift(double temperature, double tint);
 class PowerFunction {
 public:
     explicit PowerFunction(double p);
-    double operator()(double x) const;
+
+    double operator()(double x) const {
+        if (!(x > 0.0)) {
+            return 0.0;
+        }
+        const auto bits = std::bit_cast<std::uint64_t>(x);
+        const auto exponent = static_cast<int>(bits >> 52);
+        // Subnormals and anything above 2^64 are rare enough for the exact power.
+        if (!tabled_ || exponent == 0 || exponent > 1023 + 64) {
+            return std::pow(x, p_);
+        }
+        constexpr int kFractionBits = 52 - kMantissaBits;
+        const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+        const auto k = static_cast<std::size_t>(fraction >> kFractionBits);
+        const double t =
+            static_cast<double>(fraction & ((std::uint64_t{1} << kFractionBits) - 1)) * 0x1p-40;
+        const double low = mantissa_[k];
+        return scale_[exponent] * (low + t * (mantissa_[k + 1] - low));
+    }
 
 private:
     static constexpr int kMantissaBits = 12;
+    static_assert(52 - kMantissaBits == 40, "t scales the fraction's low bits by 2^-40");
     double p_;
     bool tabled_;
     std::vector<double> mantissa_;  // (1 + k / 2^kMantissaBits)^p
@@ -55,13 +170,26 @@ private:
 class SrgbTransfer {
 public:
     SrgbTransfer();
-    double encode(double linear) const;
-    double decode(double encoded) const;
+    double encode(double linear) const {
+        return linear <= 0.0031308 ? 12.92 * linear : 1.055 * encode_power_(linear) - 0.055;
+    }
+    double decode(double encoded) const {
+        return encoded <= 0.04045 ? encoded / 12.92 : decode_power_((encoded + 0.055) / 1.055);
+    }
 
 private:
     PowerFunction encode_power_;
     PowerFunction decode_power_;
 };
+
+// The sRGB transfer every operator measures perceived values with.
+extern const SrgbTransfer kSrgb;
+
+// Smooth step of t clamped to [0, 1]: 3t² − 2t³.
+inline double smoothstep(double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
 
 // Hue in degrees [0, 360) and saturation (max − min) / max, as in HSV; both 0
 // for a grey or black.
@@ -69,19 +197,44 @@ struct HueSaturation {
     double hue = 0.0;
     double saturation = 0.0;
 };
-HueSaturation hue_saturation(const Rgb& c);
+inline HueSaturation hue_saturation(const Rgb& c) {
+    const double high = std::max({c[0], c[1], c[2]});
+    const double range = high - std::min({c[0], c[1], c[2]});
+    if (!(high > 0.0) || !(range > 0.0)) {
+        return {};
+    }
+    double hue = 0.0;
+    if (high == c[0]) {
+        hue = 60.0 * (c[1] - c[2]) / range;
+        if (hue < 0.0) {
+            hue += 360.0;
+        }
+    } else if (high == c[1]) {
+        hue = 120.0 + 60.0 * (c[2] - c[0]) / range;
+    } else {
+        hue = 240.0 + 60.0 * (c[0] - c[1]) / range;
+    }
+    return {hue < 360.0 ? hue : 0.0, range / high};
+}
+
 // The colour of the given hue and saturation whose largest component is value.
 Rgb from_hsv(double hue, double saturation, double value);
 
 // Moves c away from (k > 1) or towards (k < 1) the grey of its luminance,
 // limiting k above 1 so that no component falls below 0.
-void scale_chroma(Rgb& c, double k);
+inline void scale_chroma(Rgb& c, double k) {
+    const double y = luminance(c);
+    const double low = std::min({c[0], c[1], c[2]});
+    if (k > 1.0 && low < y) {
+        k = std::min(k, y / (y - low));
+    }
+    for (double& v : c) {
+        v = y + k * (v - y);
+    }
+}
 
 // The gain that tints with a display colour (sRGB hue in degrees, saturation in
 // [0, 1]) while keeping the luminance of a grey.
 Rgb tint_gain(double hue, double saturation);
-
-// Smooth step of t clamped to [0, 1]: 3t² − 2t³.
-double smoothstep(double t);
 
 }  // namespace sorvane::full_look

@@ -95,7 +95,7 @@ void apply_gain(Rgb& c, const Rgb& gain, double weight) {
 
 // Perceived luminance: the readout encoding of Y.
 double perceived_luminance(const Rgb& c) {
-    return srgb().encode(luminance(c));
+    return kSrgb.encode(luminance(c));
 }
 
 bool curve_neutral(const std::optional<CurvePoints>& points) {
@@ -120,14 +120,14 @@ template <class ToneMap>
 std::vector<double> tabulate(const ToneMap& tone) {
     std::vector<double> table(ToneTables::kSteps + 1);
     for (int i = 0; i <= ToneTables::kSteps; ++i) {
-        table[i] = srgb().decode(tone(i * (ToneTables::kMaxEncoded / ToneTables::kSteps)));
+        table[i] = kSrgb.decode(tone(i * (ToneTables::kMaxEncoded / ToneTables::kSteps)));
     }
     return table;
 }
 
 double look_up(const std::vector<double>& table, double linear) {
     constexpr double kPerUnit = ToneTables::kSteps / ToneTables::kMaxEncoded;
-    const double position = srgb().encode(linear) * kPerUnit;
+    const double position = kSrgb.encode(linear) * kPerUnit;
     if (!(position > 0.0)) {
         return table.front();
     }
@@ -190,16 +190,11 @@ Settings bounded(const Settings& settings) {
     return s;
 }
 
-const SrgbTransfer& srgb() {
-    static const SrgbTransfer transfer;
-    return transfer;
-}
-
 double expose(double p, double stops) {
     if (stops == 0.0) {
         return std::min(p, 1.0);
     }
-    return srgb().encode(std::min(srgb().decode(p) * std::exp2(stops), 1.0));
+    return kSrgb.encode(std::min(kSrgb.decode(p) * std::exp2(stops), 1.0));
 }
 
 double apply_contrast(double p, double amount) {
@@ -353,7 +348,7 @@ void Vibrance::apply(Rgb& c) const {
     // The saturation as the readout encoding shows it: pastels are low there even
     // when their linear ratio is not.
     const double high = std::max({c[0], c[1], c[2]});
-    const double seen = 1.0 - srgb().encode(high * (1.0 - hs.saturation)) / srgb().encode(high);
+    const double seen = 1.0 - kSrgb.encode(high * (1.0 - hs.saturation)) / kSrgb.encode(high);
     const double protection = 1.0 - kSkinProtection * skin_weight(hs.hue);
     scale_chroma(c, 1.0 + amount * (1.0 - seen) * protection);
 }

@@ -17,9 +17,6 @@ namespace sorvane::full_look {
 // becomes the neutral one.
 Settings bounded(const Settings& settings);
 
-// The sRGB transfer every operator measures perceived values with.
-const SrgbTransfer& srgb();
-
 // One-dimensional tone maps of a perceptual value p (sRGB-encoded ProPhoto).
 double expose(double p, double stops);
 double apply_contrast(double p, double amount);

@@ -54,7 +54,7 @@ void apply(const std::optional<Operator>& op, Rgb& c) {
 
 // Linear image RGB in, linear image RGB out.
 Rgb render(const Pipeline& p, const Rgb& image) {
-    Rgb c = apply_about_grey(image_to_prophoto(), image);
+    Rgb c = apply_about_grey(kImageToProPhoto, image);
     if (p.white_balance) {
         c = *p.white_balance * c;
     }
@@ -66,7 +66,7 @@ Rgb render(const Pipeline& p, const Rgb& image) {
     apply(p.shadow_tint, c);
     apply(p.grayscale, c);
     apply(p.grading, c);
-    return apply_about_grey(prophoto_to_image(), c);
+    return apply_about_grey(kProPhotoToImage, c);
 }
 
 // Below this many entries a second thread costs more than it saves.

@@ -1,7 +1,10 @@
 #include "lut_text.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "text_util.hpp"
@@ -9,18 +12,52 @@
 namespace sorvane {
 namespace {
 
-void append_component(std::string& out, double v, ComponentStyle style) {
-    check_unit_value(v);
-    v += 0.0;  // -0 becomes +0: no sign is ever written
-    if (style == ComponentStyle::decimals) {
-        append_fixed(out, v, 6);
-        return;
+// The widest component text: "1.000000".
+constexpr std::size_t kComponentChars = 8;
+
+// "00" to "99", for writing two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
-    char buffer[8];
+    return pairs;
+}();
+
+// Six decimals of v in [0, 1], as std::to_chars writes them: v·10⁶ is within
+// 2⁻³² of the exact product, so away from a tie its nearest integer is the
+// correctly rounded one; near a tie to_chars decides. No sign is ever written,
+// not even for -0.
+char* put_six_decimals(char* p, double v) {
+    const double scaled = v * 1e6;
+    const auto whole = static_cast<std::uint32_t>(scaled);
+    const double fraction = scaled - whole;
+    if (std::abs(fraction - 0.5) < 1e-6) {
+        return std::to_chars(p, p + kComponentChars, v + 0.0, std::chars_format::fixed, 6).ptr;
+    }
+    const std::uint32_t micro = whole + (fraction > 0.5 ? 1 : 0);
+    *p++ = static_cast<char>('0' + micro / 1000000);
+    *p++ = '.';
+    std::memcpy(p, &kDigitPairs[2 * (micro / 10000 % 100)], 2);
+    std::memcpy(p + 2, &kDigitPairs[2 * (micro / 100 % 100)], 2);
+    std::memcpy(p + 4, &kDigitPairs[2 * (micro % 100)], 2);
+    return p + 6;
+}
+
+// Writes one component at p; returns the end of its text.
+char* put_component(char* p, double v, ComponentStyle style) {
+    check_unit_value(v);
+    if (style == ComponentStyle::decimals) {
+        return put_six_decimals(p, v);
+    }
     // nearbyint rounds ties to even in the default rounding mode.
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, static_cast<int>(std::nearbyint(v * 4095.0)));
-    out.append(buffer, result.ptr);
+    return std::to_chars(p, p + kComponentChars, static_cast<int>(std::nearbyint(v * 4095.0))).ptr;
+}
+
+void append_component(std::string& out, double v, ComponentStyle style) {
+    char buffer[kComponentChars];
+    out.append(buffer, put_component(buffer, v, style));
 }
 
 template <class Line>
@@ -118,17 +155,17 @@ void write_lattice(ReplacingFile& file, const LutTable& table, int size, Compone
                    LatticeOrder order) {
     check_lattice(table, size);
     const std::size_t n = static_cast<std::size_t>(size);
-    std::string line;
+    constexpr std::size_t kLineChars = 3 * kComponentChars + 2 + kEol.size();
     for_each_entry(size, order, [&](int r, int g, int b) {
         const Rgb& entry = table[(static_cast<std::size_t>(b) * n + g) * n + r];
-        line.clear();
-        append_component(line, entry[0], style);
-        line += ' ';
-        append_component(line, entry[1], style);
-        line += ' ';
-        append_component(line, entry[2], style);
-        line += kEol;
-        file.append(line);
+        char* const start = file.room(kLineChars);
+        char* p = put_component(start, entry[0], style);
+        *p++ = ' ';
+        p = put_component(p, entry[1], style);
+        *p++ = ' ';
+        p = put_component(p, entry[2], style);
+        p = std::copy(kEol.begin(), kEol.end(), p);
+        file.advance(static_cast<std::size_t>(p - start));
     });
 }
 
