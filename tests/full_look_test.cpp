@@ -359,6 +359,9 @@ TEST(FullLookTable, TintsFollowLuminance) {
     const Rgb highlight = at(toned, grey(0.8125));
     EXPECT_GT(highlight[0] - highlight[2], 0.02);
     EXPECT_EQ(at(toned, grey(0.0)), grey(0.0));
+    for (const double v : at(toned, grey(1.0))) {
+        EXPECT_NEAR(v, 1.0, kRoundTrip);
+    }
 
     // Balance towards the highlights gives a mid grey the highlight colour.
     split.grading.balance = 100.0;

@@ -59,6 +59,11 @@ constexpr double kHueDegreesAt100 = 30.0;
 // ±100 scales its chroma by 1 ± 0.5.
 constexpr double kPrimaryDegreesAt100 = 20.0;
 constexpr double kPrimaryChromaAt100 = 0.5;
+// A tint at saturation 100 multiplies like a display colour of HSV saturation
+// 0.5 divided by its luminance: already a strong cast.
+constexpr double kTintSaturationAt100 = 0.5;
+// Tints fade out over the top of the range so that white stays white.
+constexpr double kWhiteFade = 0.15;
 // Vibrance leaves this share of its effect on skin hues.
 constexpr double kSkinProtection = 0.5;
 
@@ -410,7 +415,8 @@ std::optional<ShadowTint> prepare_shadow_tint(const Settings& settings) {
     if (tint == 0.0) {
         return std::nullopt;
     }
-    return ShadowTint{tint_gain(tint > 0.0 ? 300.0 : 120.0, std::abs(tint) / 100.0)};
+    return ShadowTint{
+        tint_gain(tint > 0.0 ? 300.0 : 120.0, std::abs(tint) / 100.0 * kTintSaturationAt100)};
 }
 
 GrayscaleMix::GrayscaleMix(const Settings& settings)
@@ -435,7 +441,7 @@ std::optional<GrayscaleMix> prepare_grayscale(const Settings& settings) {
 ColourGrading::Zone ColourGrading::zone(const HslShift& wheel) {
     Zone z;
     if (wheel.saturation > 0.0) {
-        z.gain = tint_gain(wheel.hue, wheel.saturation / 100.0);
+        z.gain = tint_gain(wheel.hue, wheel.saturation / 100.0 * kTintSaturationAt100);
     }
     z.stops = wheel.luminance / 100.0;
     return z;
@@ -452,12 +458,13 @@ void ColourGrading::apply(Rgb& c) const {
     const double midtones =
         l < crossover_ ? smoothstep(l / crossover_) : smoothstep((1.0 - l) / (1.0 - crossover_));
     const std::array<double, 4> weights{1.0 - highlights, midtones, highlights, 1.0};
+    const double below_white = smoothstep((1.0 - l) / kWhiteFade);
     Rgb gain{1.0, 1.0, 1.0};
     double stops = 0.0;
     for (std::size_t z = 0; z < zones_.size(); ++z) {
         if (zones_[z].gain) {
             for (int k = 0; k < 3; ++k) {
-                gain[k] += weights[z] * ((*zones_[z].gain)[k] - 1.0);
+                gain[k] += below_white * weights[z] * ((*zones_[z].gain)[k] - 1.0);
             }
         }
         stops += weights[z] * zones_[z].stops;
