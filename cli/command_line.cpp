@@ -290,6 +290,9 @@ void define_command_line(CLI::App& app, Request& request) {
         ->transform(choice_validator(look_choices(), "rendu inconnu"))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->type_name("RENDU");
+    app.add_flag("-r,--recursive", request.batch.recursive,
+                 "Cherche aussi dans les sous-dossiers ; leurs sorties vont dans les mêmes "
+                 "sous-dossiers de OUTPUT_DIR");
     app.add_flag("-v,--verbose", request.verbose,
                  "Liste chaque fichier écrit sur la sortie standard");
     app.add_flag("--quiet", request.quiet, "Sans barre de progression ni bilan");

@@ -134,6 +134,10 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
     sorvane::replace_file((dir_ / "Clear.xmp").string(),
                           sorvane::style_testing::preset_xmp(R"(crs:Clarity2012="30")"));
     fs::create_directories(dir_ / "empty");
+    for (const char* folder : {"tree", "tree/sub", "tree/sub/deeper"}) {
+        fs::create_directories(dir_ / folder);
+        fs::copy_file(dir_ / "in" / "Good.xmp", dir_ / folder / "Good.xmp");
+    }
     std::string broken_failure;
     try {
         sorvane::load_xmp_params((dir_ / "mixed" / "Broken.xmp").string());
@@ -176,6 +180,17 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
          "",
          "Avertissement sur {dir}/Clear.xmp: " + *clarity_warning + "\n",
          {{"Clear.cube"}}},
+        // Subfolders only with -r, their outputs in the same subfolders.
+        {{"{dir}/tree", "{dir}/out", "-r", "-v", "--quiet"},
+         0,
+         "{dir}/out/Good.cube\n{dir}/out/sub/Good.cube\n{dir}/out/sub/deeper/Good.cube\n",
+         "",
+         {{"Good.cube", "sub"}}},
+        {{"{dir}/tree", "{dir}/out", "-v", "--quiet"},
+         0,
+         "{dir}/out/Good.cube\n",
+         "",
+         {{"Good.cube"}}},
         // Presets that fail: one line each on standard error, the batch goes on.
         {{"{dir}/mixed", "{dir}/out", "-v"},
          3,
@@ -311,7 +326,7 @@ TEST_F(ConverterTest, HelpNamesFormatsGammaExamplesAndExitStatuses) {
             << format.id;
     }
     for (const char* text :
-         {"Utilisation : quenmoor-convert", "--verbose", "--quiet",
+         {"Utilisation : quenmoor-convert", "--recursive", "--verbose", "--quiet",
           "Gamma : avec le rendu classic, le gamma de sortie",
           "avec le rendu full, l'encodage des images", "Exemples :\n  quenmoor-convert ",
           "Codes de sortie :\n  0 ", "\n  3  "}) {

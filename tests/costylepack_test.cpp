@@ -426,5 +426,62 @@ TEST_F(StylePackBatch, CorpusThroughEveryFormat) {
     EXPECT_TRUE(temporary_folders().empty());
 }
 
+// Equal names in different folders: each output lands in its own subfolder, and the
+// pack names each style after its folder too, with no separator in an entry name.
+TEST_F(StylePackBatch, RecursiveTreeKeepsEqualNamesApart) {
+    write_preset(scratch_.file("in/Top.xmp"), "");
+    write_preset(scratch_.file("in/a/Warm.xmp"), R"(crs:Exposure2012="0.5")");
+    write_preset(scratch_.file("in/b/Warm.xmp"), R"(crs:Contrast="30")");
+    write_preset(scratch_.file("in/b/deeper/Warm.xmp"), R"(crs:Saturation="20")");
+    write_preset(scratch_.file("in/x.xmp/Inside.xmp"), "");  // a folder, searched as one
+    replace_file(scratch_.file("in/c/notes.txt"), "no preset here");
+    fs::create_directory_symlink(scratch_.file("in"), scratch_.file("in/b/loop"));
+
+    std::vector<std::string> written;
+    const BatchReport report =
+        convert_presets(scratch_.file("in"), out_,
+                        {.formats = {"cube33", "costyle", "costylepack"}, .recursive = true},
+                        [&](const PresetOutcome& o, std::size_t, std::size_t) {
+                            EXPECT_EQ(o.failure, std::nullopt) << o.path;
+                            written.insert(written.end(), o.written.begin(), o.written.end());
+                        });
+
+    EXPECT_EQ(report.total, 5u);
+    const std::vector<std::string> outputs{
+        "Top.cube",          "Top.costyle",         "a/Warm.cube",        "a/Warm.costyle",
+        "b/Warm.cube",       "b/Warm.costyle",      "b/deeper/Warm.cube", "b/deeper/Warm.costyle",
+        "x.xmp/Inside.cube", "x.xmp/Inside.costyle"};
+    std::vector<std::string> expected_written;
+    for (const std::string& name : outputs) {
+        expected_written.push_back(output(name));
+    }
+    std::sort(written.begin(), written.end());
+    std::sort(expected_written.begin(), expected_written.end());
+    EXPECT_EQ(written, expected_written);
+    EXPECT_EQ(folder_listing(out_), (std::vector<std::string>{"Top.costyle", "Top.cube", "a", "b",
+                                                              "in.costylepack", "x.xmp"}));
+    for (const char* folder : {"a", "b", "b/deeper"}) {
+        const std::string preset = scratch_.file(std::string("in/") + folder + "/Warm.xmp");
+        write_cube(scratch_.file("direct.cube"), synthesise_lut(load_xmp_params(preset), 33, 2.2),
+                   "Warm");
+        EXPECT_TRUE(read_file(output(std::string(folder) + "/Warm.cube")) ==
+                    read_file(scratch_.file("direct.cube")))
+            << folder;
+    }
+
+    std::map<std::string, std::optional<std::string>> style_names;
+    for (const Entry& entry : read_archive(output("in.costylepack"))) {
+        style_names[entry.name] = style_name_of(entry.content);
+    }
+    EXPECT_EQ(style_names, (std::map<std::string, std::optional<std::string>>{
+                               {"Top.costyle", "Top"},
+                               {"a - Warm.costyle", "a - Warm"},
+                               {"b - Warm.costyle", "b - Warm"},
+                               {"b - deeper - Warm.costyle", "b - deeper - Warm"},
+                               {"x.xmp - Inside.costyle", "x.xmp - Inside"},
+                           }));
+    EXPECT_EQ(style_name_of(read_file(output("b/deeper/Warm.costyle"))), "Warm");
+}
+
 }  // namespace
 }  // namespace sorvane

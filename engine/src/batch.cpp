@@ -45,8 +45,13 @@ void check_request(double gamma, const std::vector<FormatId>& formats) {
     }
 }
 
+struct ListedPreset {
+    std::string path;    // the source folder joined with the names below it
+    fs::path subfolder;  // below the source folder, empty at its top
+};
+
 struct PresetList {
-    std::vector<std::string> paths;
+    std::vector<ListedPreset> presets;
     std::string batch_name;
 };
 
@@ -59,27 +64,41 @@ std::string folder_name(const std::string& folder) {
     return path_text(normal.filename());
 }
 
-PresetList list_presets(const std::string& input_path) {
+// Adds the presets of folder, and with recursive those of its subfolders, in the
+// order the file system lists them. Links to folders are not followed, so a link
+// cannot lead the listing round in a circle.
+void list_folder(const fs::path& folder, const fs::path& subfolder, bool recursive,
+                 std::vector<ListedPreset>& presets) {
+    std::vector<fs::path> below;
+    try {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            const fs::path name = entry.path().filename();
+            if (recursive && entry.is_directory() && !entry.is_symlink()) {
+                below.push_back(name);
+            } else if (has_xmp_extension(path_text(name))) {
+                presets.push_back({path_text(folder / name), subfolder});
+            }
+        }
+    } catch (const fs::filesystem_error& e) {
+        throw Error("Impossible de lister le dossier " + path_text(folder) + " : " +
+                    e.code().message());
+    }
+    for (const fs::path& name : below) {
+        list_folder(folder / name, subfolder / name, recursive, presets);
+    }
+}
+
+PresetList list_presets(const std::string& input_path, bool recursive) {
     PresetList list;
     std::error_code ec;
     const fs::path input = to_path(input_path);
     if (fs::is_directory(input, ec)) {
         list.batch_name = folder_name(input_path);
-        try {
-            for (const fs::directory_entry& entry : fs::directory_iterator(input)) {
-                const fs::path name = entry.path().filename();
-                if (has_xmp_extension(path_text(name))) {
-                    list.paths.push_back(path_text(input / name));
-                }
-            }
-        } catch (const fs::filesystem_error& e) {
-            throw Error("Impossible de lister le dossier " + input_path + " : " +
-                        e.code().message());
-        }
+        list_folder(input, {}, recursive, list.presets);
         return list;
     }
     if (has_xmp_extension(input_path)) {
-        list.paths.push_back(input_path);
+        list.presets.push_back({input_path, {}});
         list.batch_name = path_text(input.stem());
         return list;
     }
@@ -138,21 +157,31 @@ void write_lut_files(const PresetReading& preset, const BatchOptions& options,
     }
 }
 
+// The style's name in the pack, unique across subfolders and free of separators:
+// "<subfolder> - <name>", each level of the subfolder joined the same way.
+std::string pack_entry_name(const fs::path& subfolder, const std::string& base) {
+    std::string name;
+    for (const fs::path& level : subfolder) {
+        name += path_text(level) + " - ";
+    }
+    return name + base;
+}
+
 }  // namespace
 
 BatchReport convert_presets(const std::string& input_path, const std::string& output_folder,
                             const BatchOptions& options, const PresetObserver& on_preset) {
     check_request(options.gamma, options.formats);
-    const PresetList list = list_presets(input_path);
+    const PresetList list = list_presets(input_path, options.recursive);
     create_output_folder(output_folder);
-    if (list.paths.empty()) {
+    if (list.presets.empty()) {
         throw Error("Aucun fichier .xmp trouvé dans " + input_path);
     }
     StyleSteps styles(options.formats);
 
     BatchReport report;
-    report.total = list.paths.size();
-    for (const std::string& path : list.paths) {
+    report.total = list.presets.size();
+    for (const auto& [path, subfolder] : list.presets) {
         if (options.cancel_requested && options.cancel_requested()) {
             report.cancelled = true;
             return report;
@@ -163,11 +192,17 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
         PresetOutcome outcome;
         outcome.path = path;
         const std::string base = path_text(to_path(path).stem());
+        const std::string folder =
+            subfolder.empty() ? output_folder : path_text(to_path(output_folder) / subfolder);
         try {
             const PresetReading preset = read_preset(path, options.look);
             outcome.warning = preset.warning;
-            write_lut_files(preset, options, output_folder, base, outcome.written);
-            styles.write_preset(preset.style, output_folder, base, outcome.written);
+            if (!subfolder.empty()) {
+                create_output_folder(folder);
+            }
+            write_lut_files(preset, options, folder, base, outcome.written);
+            styles.write_preset(preset.style, folder, base, pack_entry_name(subfolder, base),
+                                outcome.written);
         } catch (const std::exception& e) {
             outcome.failure = e.what();
         }

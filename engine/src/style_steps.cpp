@@ -44,16 +44,16 @@ StyleSteps::~StyleSteps() {
 }
 
 void StyleSteps::write_preset(const PresetParams& params, const std::string& output_folder,
-                              const std::string& base_name, std::vector<std::string>& written) {
-    const std::string file_name = base_name + ".costyle";
+                              const std::string& base_name, const std::string& pack_name,
+                              std::vector<std::string>& written) {
     if (want_style_) {
-        const std::string path = join_path(output_folder, file_name);
+        const std::string path = join_path(output_folder, base_name + ".costyle");
         write_costyle(path, params, base_name);
         written.push_back(path);
     }
     if (pack_folder_) {
-        const std::string member = join_path(*pack_folder_, file_name);
-        write_costyle(member, params, base_name);
+        const std::string member = join_path(*pack_folder_, pack_name + ".costyle");
+        write_costyle(member, params, pack_name);
         // Presets sharing a base name share this file: the later style replaced the
         // earlier one, which keeps its place in the pack.
         if (std::find(members_.begin(), members_.end(), member) == members_.end()) {

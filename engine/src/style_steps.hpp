@@ -20,10 +20,11 @@ public:
     // Removes the temporary style folder when the batch ends before finish().
     ~StyleSteps();
 
-    // Writes the preset's style into the output folder and/or the pack folder; the
-    // style written into the output folder is added to written.
+    // Writes the preset's style into the output folder and/or, named pack_name, into
+    // the pack folder; the style written into the output folder is added to written.
     void write_preset(const PresetParams& params, const std::string& output_folder,
-                      const std::string& base_name, std::vector<std::string>& written);
+                      const std::string& base_name, const std::string& pack_name,
+                      std::vector<std::string>& written);
 
     // Writes <output_folder>/<batch_name>.costylepack, removes the temporary folder and
     // returns the pack's path; nothing when no pack was requested. When the pack cannot

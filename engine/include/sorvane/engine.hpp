@@ -172,6 +172,10 @@ struct BatchOptions {
     double gamma = 2.2;
     std::vector<FormatId> formats{"cube33"};
     Look look = Look::classic;
+    // Presets in the subfolders of a source folder too; each one's outputs go into the
+    // same relative subfolder of the output folder, and its style's entry in the pack is
+    // named "<subfolder> - <name>".
+    bool recursive = false;
     // Asked before each preset; once it answers true the batch stops there, keeps
     // what it wrote, and writes no style pack.
     std::function<bool()> cancel_requested{};
