@@ -38,9 +38,14 @@ protected:
         sorvane::replace_file((dir_ / "in" / name).string(), body);
     }
 
-    // With stderr_is_terminal, standard error is a pseudo-terminal whose text goes to err.
+    // The converter with these arguments. With stderr_is_terminal, standard error is a
+    // pseudo-terminal whose text goes to err.
     Outcome run(std::vector<std::string> args, bool stderr_is_terminal = false) {
         args.insert(args.begin(), QUENMOOR_CONVERTER);
+        return run_program(std::move(args), stderr_is_terminal);
+    }
+
+    Outcome run_program(std::vector<std::string> args, bool stderr_is_terminal = false) {
         std::vector<char*> argv;
         for (std::string& arg : args) {
             argv.push_back(arg.data());
@@ -65,7 +70,7 @@ protected:
         pid_t pid = 0;
         Outcome result;
         const bool started =
-            posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+            posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         if (stderr_is_terminal) {
             close(terminal_end);
@@ -334,5 +339,54 @@ TEST_F(ConverterTest, HelpNamesFormatsGammaExamplesAndExitStatuses) {
     }
     EXPECT_EQ(help.out.find("REQUIRED"), std::string::npos);
 }
+
+#ifdef QUENMOOR_COMPLETION
+// The completion as bash runs it: the words typed so far, the last one being completed.
+TEST_F(ConverterTest, BashCompletesOptionsFormatsAndPaths) {
+    fs::create_directories(dir_ / "presets" / "sub");
+    for (const char* name : {"a.xmp", "B.XMP", "notes.txt"}) {
+        sorvane::replace_file((dir_ / "presets" / name).string(), "");
+    }
+    std::vector<std::string> ids;
+    for (const sorvane::OutputFormat& format : sorvane::output_formats()) {
+        ids.emplace_back(format.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    std::string every_format;
+    for (const std::string& id : ids) {
+        every_format += id + "\n";
+    }
+    const std::string presets = (dir_ / "presets").string() + "/";
+    const struct {
+        std::vector<std::string> words;
+        std::string completions;  // sorted, one per line
+    } cases[] = {
+        {{"--f"}, "--format\n"},
+        {{"--r"}, "--recursive\n"},
+        {{"in", "out", "--format", ""}, every_format},
+        {{"in", "out", "--format", "cube33,H"}, ""},
+        {{"in", "out", "--format", "cube33,h"}, "cube33,hald\n"},
+        {{"in", "out", "--format", "=", "cube"}, "cube33\ncube65\n"},
+        {{"--look", "f"}, "full\n"},
+        {{"in", "out", "--gamma", ""}, ""},
+        {{presets}, presets + "B.XMP\n" + presets + "a.xmp\n" + presets + "sub\n"},
+        {{"-r", "--format", "3dl", presets},
+         presets + "B.XMP\n" + presets + "a.xmp\n" + presets + "sub\n"},
+        {{presets + "a.xmp", presets}, presets + "sub\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{
+            "bash", "-c",
+            "source \"$0\"; COMP_WORDS=(quenmoor-convert \"$@\"); COMP_CWORD=$#; "
+            "_quenmoor_convert; ((${#COMPREPLY[@]} == 0)) || "
+            "printf '%s\\n' \"${COMPREPLY[@]}\" | LC_ALL=C sort",
+            QUENMOOR_COMPLETION};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        const Outcome r = run_program(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.completions) << testing::PrintToString(c.words);
+    }
+}
+#endif
 
 }  // namespace
