@@ -162,17 +162,24 @@ std::string footer() {
            "  3  conversion menée à son terme, mais des presets ont échoué\n";
 }
 
-// CLI11 words its messages "<option>: <detail>"; the option alone, or nothing.
-std::string option_named_in(const CLI::Error& e) {
+// The option a CLI11 message is about: the longest option name it mentions.
+std::string option_in(const CLI::App& app, const CLI::Error& e) {
     const std::string_view what = e.what();
-    const std::size_t colon = what.find(": ");
-    return colon == std::string_view::npos ? std::string() : std::string(what.substr(0, colon));
+    std::string found;
+    for (const CLI::Option* option : app.get_options()) {
+        const std::string& name = option->get_name();
+        if (name.size() > found.size() && what.find(name) != std::string_view::npos) {
+            found = name;
+        }
+    }
+    return found;
 }
 
-std::string detail_of(const CLI::Error& e) {
+// What CLI11 says after "<option>: ", which for our validators is their French text.
+std::string detail_of(const CLI::Error& e, const std::string& option) {
     const std::string_view what = e.what();
-    const std::size_t colon = what.find(": ");
-    return std::string(colon == std::string_view::npos ? what : what.substr(colon + 2));
+    const std::string prefix = option + ": ";
+    return std::string(what.starts_with(prefix) ? what.substr(prefix.size()) : what);
 }
 
 // Long names of the options, for suggesting one after a typo.
@@ -214,16 +221,17 @@ const std::map<std::string, Describe>& usage_problems() {
                                    : unexpected_argument(app, extras.front());
          }},
         {"ArgumentMismatch",
-         [](const CLI::App&, const CLI::Error& e) {
-             return "valeur manquante après " + option_named_in(e);
+         [](const CLI::App& app, const CLI::Error& e) {
+             return "valeur manquante après " + option_in(app, e);
          }},
         {"ValidationError",
-         [](const CLI::App&, const CLI::Error& e) {
-             return option_named_in(e) + " : " + detail_of(e);
+         [](const CLI::App& app, const CLI::Error& e) {
+             const std::string option = option_in(app, e);
+             return option + " : " + detail_of(e, option);
          }},
         {"ConversionError",
-         [](const CLI::App&, const CLI::Error& e) {
-             return "valeur refusée pour " + option_named_in(e);
+         [](const CLI::App& app, const CLI::Error& e) {
+             return "valeur refusée pour " + option_in(app, e);
          }},
     };
     return problems;
@@ -291,8 +299,7 @@ void define_command_line(CLI::App& app, Request& request) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->type_name("RENDU");
     app.add_flag("-r,--recursive", request.batch.recursive,
-                 "Cherche aussi dans les sous-dossiers ; leurs sorties vont dans les mêmes "
-                 "sous-dossiers de OUTPUT_DIR");
+                 "Cherche aussi dans les sous-dossiers, sorties dans les mêmes");
     app.add_flag("-v,--verbose", request.verbose,
                  "Liste chaque fichier écrit sur la sortie standard");
     app.add_flag("--quiet", request.quiet, "Sans barre de progression ni bilan");
