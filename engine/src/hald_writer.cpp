@@ -93,6 +93,11 @@ bool run_libpng(png_structp png, png_infop info, const HaldShape& shape, png_byt
     const auto side = static_cast<png_uint_32>(shape.width);
     png_set_IHDR(png, info, side, side, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Red varies along each row, so the difference to the left neighbour (the Sub
+    // filter) is small everywhere; with it the fastest compression level is as small
+    // as the default adaptive filtering at level 6, in less than half the time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 1);  // zlib's fastest
     png_write_info(png, info);
     for (png_uint_32 row = 0; row < side; ++row) {
         png_write_row(png, bytes + static_cast<std::size_t>(row) * side * 6);
