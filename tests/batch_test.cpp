@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "batch_support.hpp"
 #include "file_io.hpp"
 #include "fixtures/engine_test_support.hpp"
+#include "path_text.hpp"
 #include "sorvane/engine.hpp"
 #include "style_test_support.hpp"
 
@@ -150,12 +152,12 @@ TEST(Batch, FolderListingTakesXmpNamesInAnyCaseAndReportsFailures) {
     EXPECT_EQ(entry_names(scratch.file("out")), (std::set<std::string>{"A.cube", "b.cube"}));
     EXPECT_EQ(run.progress.size(), 5u);
     // The listing is not sorted, so compare the lines as a set.
-    const std::vector<std::string> lines = split_lines(run.out);
+    const std::vector<std::string> lines = split_lines(run.out, "\n");
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
               (std::set<std::string>{
-                  split_lines(failure_line(in + "/broken.xmp"))[0],
-                  split_lines(failure_line(in + "/band.xmp"))[0],
-                  split_lines(failure_line(in + "/x.xmp"))[0],
+                  split_lines(failure_line(join_path(in, "broken.xmp")), "\n")[0],
+                  split_lines(failure_line(join_path(in, "band.xmp")), "\n")[0],
+                  split_lines(failure_line(join_path(in, "x.xmp")), "\n")[0],
               }));
     EXPECT_EQ(lines.size(), 3u);
 }
@@ -299,13 +301,16 @@ TEST(Batch, EmptyFormatListStillReadsEveryPreset) {
     replace_file(scratch.file("in/bad.xmp"), "not xml");
     const BatchRun run =
         run_batch(scratch.file("in"), scratch.file("out"), std::vector<FormatId>{});
-    EXPECT_EQ(run.out, failure_line(scratch.file("in") + "/bad.xmp"));
+    EXPECT_EQ(run.out, failure_line(join_path(scratch.file("in"), "bad.xmp")));
     EXPECT_EQ(run.progress.size(), 2u);
     EXPECT_TRUE(entry_names(scratch.file("out")).empty());
 }
 
 // A failed write fails its preset alone, keeps what was there and leaves no temporary.
 TEST(Batch, FailedWritesKeepEarlierFilesWhole) {
+    if (!engine_testing::kCanLimitFileSize) {
+        GTEST_SKIP() << "no file size limit to stand for a full disk on this system";
+    }
     ScratchFolder scratch;
     const std::string in = scratch.file("in");
     const std::string out = scratch.file("out");
@@ -320,12 +325,13 @@ TEST(Batch, FailedWritesKeepEarlierFilesWhole) {
         const engine_testing::FileSizeLimit limit(8192);  // the disk is full
         convert_presets_batch(in, out);
     }
-    const std::vector<std::string> lines = split_lines(::testing::internal::GetCapturedStdout());
+    const std::vector<std::string> lines =
+        split_lines(::testing::internal::GetCapturedStdout(), "\n");
     ASSERT_EQ(lines.size(), 2u);
     const std::set<std::string> starts{lines[0].substr(0, lines[0].find(':') + 1),
                                        lines[1].substr(0, lines[1].find(':') + 1)};
-    EXPECT_EQ(starts, (std::set<std::string>{"Erreur sur " + in + "/A.xmp:",
-                                             "Erreur sur " + in + "/B.xmp:"}));
+    EXPECT_EQ(starts, (std::set<std::string>{"Erreur sur " + join_path(in, "A.xmp") + ":",
+                                             "Erreur sur " + join_path(in, "B.xmp") + ":"}));
     EXPECT_EQ(read_file(out + "/A.cube"), "earlier A");
     EXPECT_EQ(read_file(out + "/B.cube"), "earlier B");
     EXPECT_EQ(entry_names(out), (std::set<std::string>{"A.cube", "B.cube"}));
@@ -342,9 +348,9 @@ TEST(Batch, FilesAPresetWroteBeforeItFailedStay) {
     fs::create_directory(out + "/B.cube");
     replace_file(out + "/B.cube/keep", "a folder in B's way");
     const BatchRun run = run_batch(in, out, std::vector<FormatId>{"csp", "cube33"});
-    const std::vector<std::string> lines = split_lines(run.out);
+    const std::vector<std::string> lines = split_lines(run.out, "\n");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].starts_with("Erreur sur " + in + "/B.xmp: ")) << lines[0];
+    EXPECT_TRUE(lines[0].starts_with("Erreur sur " + join_path(in, "B.xmp") + ": ")) << lines[0];
     EXPECT_EQ(entry_names(out), (std::set<std::string>{"A.csp", "A.cube", "B.csp", "B.cube"}));
     EXPECT_EQ(read_file(out + "/B.cube/keep"), "a folder in B's way");
 }
@@ -362,13 +368,14 @@ TEST(Batch, ReportsEveryFileItWrote) {
     const BatchReport report = convert_presets(
         in, out, {.formats = {"cube65", "hald", "cube33", "costyle", "costylepack"}},
         [&](const PresetOutcome& outcome, std::size_t, std::size_t) {
-            written[fs::path(outcome.path).stem().string()] = outcome.written;
+            written[path_text(to_path(outcome.path).stem())] = outcome.written;
         });
     EXPECT_EQ(report.failed, 1u);
-    EXPECT_EQ(written["A"], (std::vector<std::string>{out + "/A_65.cube", out + "/A.png",
-                                                      out + "/A_33.cube", out + "/A.costyle"}));
-    EXPECT_EQ(written["B"], std::vector<std::string>{out + "/B_65.cube"});
-    EXPECT_EQ(report.style_pack, out + "/in.costylepack");
+    EXPECT_EQ(written["A"],
+              (std::vector<std::string>{join_path(out, "A_65.cube"), join_path(out, "A.png"),
+                                        join_path(out, "A_33.cube"), join_path(out, "A.costyle")}));
+    EXPECT_EQ(written["B"], std::vector<std::string>{join_path(out, "B_65.cube")});
+    EXPECT_EQ(report.style_pack, join_path(out, "in.costylepack"));
     EXPECT_EQ(convert_presets(in, out, {}, {}).style_pack, std::nullopt);
 }
 
@@ -421,7 +428,7 @@ TEST(Batch, CorpusPresetsConvertOrFailClearly) {
     const std::vector<FormatId> formats{"cube33", "cube65", "3dl", "csp"};
     std::set<std::string> seen;
     const auto check = [&](const PresetOutcome& outcome, std::size_t, std::size_t) {
-        seen.insert(fs::path(outcome.path).filename().string());
+        seen.insert(path_text(to_path(outcome.path).filename()));
         std::optional<std::string> read_failure;
         try {
             load_xmp_params(outcome.path);
@@ -430,7 +437,7 @@ TEST(Batch, CorpusPresetsConvertOrFailClearly) {
         }
         // Only reading may fail; a preset that reads must convert.
         EXPECT_EQ(outcome.failure, read_failure) << outcome.path;
-        const std::string base = fs::path(outcome.path).stem().string();
+        const std::string base = path_text(to_path(outcome.path).stem());
         if (outcome.failure) {
             EXPECT_FALSE(outcome.failure->empty());
             EXPECT_TRUE(entry_names(out).empty()) << outcome.path;

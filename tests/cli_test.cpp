@@ -1,11 +1,13 @@
 // The command-line converter as a script sees it: exit status, standard output,
 // standard error and the files it leaves.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -15,9 +17,8 @@
 #include <vector>
 
 #include "fixtures/engine_test_support.hpp"
+#include "fixtures/process.hpp"
 #include "style_test_support.hpp"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using sorvane::engine_testing::entry_names;
@@ -35,64 +36,82 @@ protected:
     void SetUp() override { fs::create_directories(dir_ / "in"); }
 
     void preset(const std::string& name, const std::string& body) {
-        sorvane::replace_file((dir_ / "in" / name).string(), body);
+        sorvane::replace_file(sorvane::path_text(dir_ / "in" / sorvane::to_path(name)), body);
     }
 
-    // The converter with these arguments. With stderr_is_terminal, standard error is a
-    // pseudo-terminal whose text goes to err.
-    Outcome run(std::vector<std::string> args, bool stderr_is_terminal = false) {
+    // The converter with these arguments.
+    Outcome run(std::vector<std::string> args) {
         args.insert(args.begin(), QUENMOOR_CONVERTER);
-        return run_program(std::move(args), stderr_is_terminal);
+        return run_program(std::move(args));
     }
 
-    Outcome run_program(std::vector<std::string> args, bool stderr_is_terminal = false) {
+    // Standard output and error as a script reads them back: on Windows, where
+    // every line must end with CR LF, text mode gives them with LF alone.
+    Outcome run_program(const std::vector<std::string>& args) {
+        const fs::path out = dir_ / "stdout";
+        const fs::path err = dir_ / "stderr";
+        Outcome result;
+        result.status = sorvane::process_testing::run_program(args, out, err);
+        result.out = read_back(sorvane::read_file(sorvane::path_text(out)));
+        result.err = read_back(sorvane::read_file(sorvane::path_text(err)));
+        return result;
+    }
+
+    static std::string read_back(std::string text) {
+#ifdef _WIN32
+        const auto lines = std::count(text.begin(), text.end(), '\n');
+        std::size_t crlf = 0;
+        for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+             at = text.find("\r\n", at)) {
+            text.erase(at, 1);
+            ++crlf;
+        }
+        EXPECT_EQ(crlf, static_cast<std::size_t>(lines)) << text;
+#endif
+        return text;
+    }
+
+#ifndef _WIN32
+    // The converter with standard error a pseudo-terminal whose text goes to err.
+    Outcome run_on_terminal(std::vector<std::string> args) {
+        args.insert(args.begin(), QUENMOOR_CONVERTER);
         std::vector<char*> argv;
         for (std::string& arg : args) {
             argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
         const fs::path out = dir_ / "stdout";
-        const fs::path err = dir_ / "stderr";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         int terminal = -1;
         int terminal_end = -1;
-        if (stderr_is_terminal) {
-            EXPECT_EQ(openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr), 0);
-            posix_spawn_file_actions_adddup2(&actions, terminal_end, 2);
-            posix_spawn_file_actions_addclose(&actions, terminal);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                             0644);
-        }
+        EXPECT_EQ(openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr), 0);
+        posix_spawn_file_actions_adddup2(&actions, terminal_end, 2);
+        posix_spawn_file_actions_addclose(&actions, terminal);
         pid_t pid = 0;
         Outcome result;
         const bool started =
-            posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+            posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
-        if (stderr_is_terminal) {
-            close(terminal_end);
-            char buffer[4096];
-            ssize_t n = 0;
-            // Ends with EIO once the converter has closed its side.
-            while ((n = read(terminal, buffer, sizeof buffer)) > 0) {
-                result.err.append(buffer, static_cast<std::size_t>(n));
-            }
-            close(terminal);
+        close(terminal_end);
+        char buffer[4096];
+        ssize_t n = 0;
+        // Ends with EIO once the converter has closed its side.
+        while ((n = read(terminal, buffer, sizeof buffer)) > 0) {
+            result.err.append(buffer, static_cast<std::size_t>(n));
         }
+        close(terminal);
         if (started) {
             int status = 0;
             waitpid(pid, &status, 0);
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         result.out = sorvane::read_file(out.string());
-        if (!stderr_is_terminal) {
-            result.err = sorvane::read_file(err.string());
-        }
         return result;
     }
+#endif
 
     sorvane::style_testing::ScratchFolder scratch_;
     const fs::path& dir_ = scratch_.path();
@@ -102,6 +121,15 @@ const char* const kGoodPreset =
     R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
 <rdf:Description xmlns:crs="http://ns.adobe.com/camera-raw-settings/1.0/" crs:Contrast="25"/>
 </rdf:RDF></x:xmpmeta>)";
+
+// Paths in messages with the separators of POSIX systems: on Windows the converter
+// joins names with backslashes to folders given with slashes.
+std::string with_slashes(std::string text) {
+#ifdef _WIN32
+    std::replace(text.begin(), text.end(), '\\', '/');
+#endif
+    return text;
+}
 
 // Text with every "{dir}" replaced by the scratch folder.
 std::string placed(std::string text, const std::string& dir) {
@@ -290,8 +318,8 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
         const Outcome r = run(args);
         const std::string command = testing::PrintToString(line.args);
         EXPECT_EQ(r.status, line.status) << command;
-        EXPECT_EQ(r.out, placed(line.out, dir)) << command;
-        EXPECT_EQ(r.err, placed(line.err, dir)) << command;
+        EXPECT_EQ(with_slashes(r.out), with_slashes(placed(line.out, dir))) << command;
+        EXPECT_EQ(with_slashes(r.err), with_slashes(placed(line.err, dir))) << command;
         EXPECT_EQ(fs::exists(dir_ / "out") ? Files(entry_names(dir_ / "out")) : std::nullopt,
                   line.files)
             << command;
@@ -299,9 +327,12 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
 }
 
 TEST_F(ConverterTest, DrawsAProgressBarOnlyOnATerminalAndNotWhenQuiet) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no pseudo-terminal to stand for the console";
+#else
     preset("A.xmp", kGoodPreset);
     preset("B.xmp", kGoodPreset);
-    const Outcome bar = run({(dir_ / "in").string(), (dir_ / "out").string()}, true);
+    const Outcome bar = run_on_terminal({(dir_ / "in").string(), (dir_ / "out").string()});
     EXPECT_EQ(bar.status, 0);
     EXPECT_NE(bar.err.find("] 50 % (1/2)"), std::string::npos) << bar.err;
     EXPECT_NE(bar.err.find("\r[##############################] 100 % (2/2)"), std::string::npos)
@@ -309,9 +340,26 @@ TEST_F(ConverterTest, DrawsAProgressBarOnlyOnATerminalAndNotWhenQuiet) {
     EXPECT_TRUE(bar.err.ends_with("\r\nPresets convertis : 2, en échec : 0, dossier de sortie : " +
                                   (dir_ / "out").string() + "\r\n"))
         << bar.err;
-    const Outcome quiet = run({(dir_ / "in").string(), (dir_ / "out").string(), "--quiet"}, true);
+    const Outcome quiet =
+        run_on_terminal({(dir_ / "in").string(), (dir_ / "out").string(), "--quiet"});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
+#endif
+}
+
+// Names in any script reach the converter whole, on Windows through its UTF-16
+// command line rather than the ANSI code page.
+TEST_F(ConverterTest, ConvertsPresetsNamedInAnyScript) {
+    const std::string name = "Été à Zürich – 東京";
+    preset(name + ".xmp", kGoodPreset);
+    const fs::path out = dir_ / sorvane::to_path("sortie où");
+    const Outcome r = run({sorvane::path_text(dir_ / "in" / sorvane::to_path(name + ".xmp")),
+                           sorvane::path_text(out), "--format", "cube33,costyle", "--quiet"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::is_regular_file(out / sorvane::to_path(name + ".cube")));
+    EXPECT_NE(sorvane::read_file(sorvane::path_text(out / sorvane::to_path(name + ".costyle")))
+                  .find("Name=\"" + name + "\""),
+              std::string::npos);
 }
 
 TEST_F(ConverterTest, GammaChangesTheTable) {

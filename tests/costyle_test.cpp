@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file_io.hpp"
+#include "fixtures/engine_test_support.hpp"
 #include "lut_text.hpp"
 #include "sorvane/engine.hpp"
 #include "style_test_support.hpp"
@@ -268,23 +269,23 @@ TEST(CostyleDocument, CreatedIsUtc) {
         {0, "1970-01-01T00:00:00Z"},
         {951786061, "2000-02-29T01:01:01Z"},
         {4102444799, "2099-12-31T23:59:59Z"},
+        {-62167219200, "0000-01-01T00:00:00Z"},
+        {253402300799, "9999-12-31T23:59:59Z"},
     };
-    // The local zone must not leak into a UTC time.
-    const char* old_zone = std::getenv("TZ");
-    const std::optional<std::string> saved_zone =
-        old_zone ? std::optional<std::string>(old_zone) : std::nullopt;
-    ::setenv("TZ", "Pacific/Auckland", 1);
-    ::tzset();
-    for (const auto& c : cases) {
-        EXPECT_EQ(costyle_document(PresetParams{}, "S", c.t),
-                  "<Style Name=\"S\" Version=\"1\" Created=\"" + std::string(c.expected) + "\" />");
-    }
-    if (saved_zone) {
-        ::setenv("TZ", saved_zone->c_str(), 1);
-    } else {
-        ::unsetenv("TZ");
+    {
+        // The local zone must not leak into a UTC time.
+        const engine_testing::ScopedVariable zone("TZ", "Pacific/Auckland");
+        ::tzset();
+        for (const auto& c : cases) {
+            EXPECT_EQ(
+                costyle_document(PresetParams{}, "S", c.t),
+                "<Style Name=\"S\" Version=\"1\" Created=\"" + std::string(c.expected) + "\" />");
+        }
     }
     ::tzset();
+    // Beyond four-digit years.
+    EXPECT_THROW(costyle_document(PresetParams{}, "S", 253402300800), Error);
+    EXPECT_THROW(costyle_document(PresetParams{}, "S", -62167219201), Error);
 }
 
 TEST(WriteCostyle, WritesTheDocumentOfNowReplacingAnyFile) {

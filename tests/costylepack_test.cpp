@@ -1,12 +1,10 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -17,6 +15,8 @@
 #include <vector>
 
 #include "file_io.hpp"
+#include "fixtures/engine_test_support.hpp"
+#include "path_text.hpp"
 #include "sorvane/engine.hpp"
 #include "style_test_support.hpp"
 
@@ -80,8 +80,8 @@ constexpr std::time_t kJune2021 = 1623752430;
 
 void write_file(const std::string& path, const std::string& content, std::time_t mtime) {
     replace_file(path, content);
-    const timespec times[2] = {{mtime, 0}, {mtime, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    fs::last_write_time(to_path(path), std::chrono::file_clock::from_sys(
+                                           std::chrono::system_clock::from_time_t(mtime)));
 }
 
 TEST(WriteCostylepack, EntriesByFileNameInMemberOrderWithDeflateAndTimes) {
@@ -192,20 +192,7 @@ TEST(WriteCostylepack, FailuresThrowAndNeverLeaveAPartialPack) {
 // temporary style folders can be watched.
 class StylePackBatch : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("TMPDIR")) {
-            old_tmpdir_ = old;
-        }
-        fs::create_directory(tmp_);
-        ::setenv("TMPDIR", tmp_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (old_tmpdir_) {
-            ::setenv("TMPDIR", old_tmpdir_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
+    void SetUp() override { fs::create_directory(to_path(tmp_)); }
 
     std::vector<std::string> temporary_folders() const { return folder_listing(tmp_); }
 
@@ -215,13 +202,16 @@ protected:
             input, out_, {.formats = formats},
             [&](const PresetOutcome& o, std::size_t, std::size_t) { order_.push_back(o); });
     }
-    std::string output(const std::string& name) const { return (fs::path(out_) / name).string(); }
+    std::string output(const std::string& name) const {
+        return path_text(to_path(out_) / to_path(name));
+    }
 
     ScratchFolder scratch_;
     const std::string tmp_ = scratch_.file("tmp");
     const std::string out_ = scratch_.file("out");
     std::vector<PresetOutcome> order_;
-    std::optional<std::string> old_tmpdir_;
+    engine_testing::ScopedVariable temporary_location_{engine_testing::kTemporaryLocationVariable,
+                                                       tmp_};
 };
 
 TEST_F(StylePackBatch, PackOfTheFolderBesideTheStyles) {
@@ -238,7 +228,7 @@ TEST_F(StylePackBatch, PackOfTheFolderBesideTheStyles) {
     const std::vector<Entry> entries = read_archive(output("My Looks.costylepack"));
     ASSERT_EQ(entries.size(), 3u);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string base = fs::path(order_[i].path).stem().string();
+        const std::string base = path_text(to_path(order_[i].path).stem());
         const PresetParams params = load_xmp_params(order_[i].path);
         EXPECT_EQ(entries[i].name, base + ".costyle");
         EXPECT_EQ(entries[i].method, ZIP_CM_DEFLATE);
@@ -287,7 +277,7 @@ TEST_F(StylePackBatch, PresetsSharingABaseNameGiveOneEntryWithTheLaterStyle) {
     std::vector<std::string> unique_bases;
     std::map<std::string, std::string> last_preset_of;
     for (const PresetOutcome& o : order_) {
-        const std::string base = fs::path(o.path).stem().string();
+        const std::string base = path_text(to_path(o.path).stem());
         if (!last_preset_of.contains(base)) {
             unique_bases.push_back(base + ".costyle");
         }
@@ -296,7 +286,7 @@ TEST_F(StylePackBatch, PresetsSharingABaseNameGiveOneEntryWithTheLaterStyle) {
     const std::vector<Entry> entries = read_archive(output("in.costylepack"));
     ASSERT_EQ(names(entries), unique_bases);
     for (const Entry& e : entries) {
-        const std::string base = fs::path(e.name).stem().string();
+        const std::string base = path_text(to_path(e.name).stem());
         EXPECT_TRUE(is_style_created_between(e.content, load_xmp_params(last_preset_of[base]), base,
                                              before, after))
             << e.content;
@@ -343,7 +333,7 @@ TEST_F(StylePackBatch, UnwritablePackIsABatchFailure) {
 
 TEST_F(StylePackBatch, TemporaryFolderThatCannotBeCreatedIsABatchFailure) {
     write_preset(scratch_.file("in/a.xmp"), R"(crs:Saturation="10")");
-    ::setenv("TMPDIR", scratch_.file("no such folder/x").c_str(), 1);
+    temporary_location_.set(scratch_.file("no such folder/x"));
 
     EXPECT_THROW(run(scratch_.file("in"), {"costyle", "costylepack"}), Error);
     EXPECT_TRUE(order_.empty());
@@ -406,14 +396,14 @@ TEST_F(StylePackBatch, CorpusThroughEveryFormat) {
         if (o.failure) {
             continue;
         }
-        const std::string base = fs::path(o.path).stem().string();
+        const std::string base = path_text(to_path(o.path).stem());
         converted.push_back(base + ".costyle");
         const std::string style = read_file(output(base + ".costyle"));
         EXPECT_TRUE(is_style_created_between(style, load_xmp_params(o.path), base, before, after))
             << o.path;
         EXPECT_EQ(style_name_of(style), base) << style;
-        EXPECT_TRUE(fs::is_regular_file(output(base + ".3dl"))) << o.path;
-        EXPECT_TRUE(fs::is_regular_file(output(base + ".csp"))) << o.path;
+        EXPECT_TRUE(fs::is_regular_file(to_path(output(base + ".3dl")))) << o.path;
+        EXPECT_TRUE(fs::is_regular_file(to_path(output(base + ".csp")))) << o.path;
     }
     EXPECT_EQ(converted.size(), report.total - report.failed);
 
@@ -421,7 +411,7 @@ TEST_F(StylePackBatch, CorpusThroughEveryFormat) {
         read_archive(output(corpus.filename().string() + ".costylepack"));
     EXPECT_EQ(names(entries), converted);
     for (const Entry& e : entries) {
-        EXPECT_EQ(style_name_of(e.content), fs::path(e.name).stem().string()) << e.content;
+        EXPECT_EQ(style_name_of(e.content), path_text(to_path(e.name).stem())) << e.content;
     }
     EXPECT_TRUE(temporary_folders().empty());
 }

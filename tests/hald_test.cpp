@@ -133,7 +133,7 @@ TEST(Hald, RefusedTablesLeaveTheEarlierFile) {
     EXPECT_THROW(write_hald(path, out_of_range), Error);
     EXPECT_THROW(write_hald(path, not_a_number), Error);
     EXPECT_THROW(write_hald(path, LutTable(100), 64), Error);
-    {
+    if (engine_testing::kCanLimitFileSize) {
         const engine_testing::FileSizeLimit limit(4096);  // the disk fills up mid-image
         EXPECT_THROW(write_hald(path, distinct_channels(64)), Error);
     }

@@ -384,8 +384,10 @@ TEST(LutFiles, FailedWritesLeaveTheEarlierFileAndNoTemporary) {
         // The disk fills up part way.
         try {
             const engine_testing::FileSizeLimit limit(50);
-            write(file);
-            ADD_FAILURE() << label << ": writing past the size limit did not fail";
+            if (engine_testing::kCanLimitFileSize) {
+                write(file);
+                ADD_FAILURE() << label << ": writing past the size limit did not fail";
+            }
         } catch (const Error& e) {
             EXPECT_NE(std::string_view(e.what()).find(file), std::string_view::npos) << e.what();
         }

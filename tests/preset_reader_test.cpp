@@ -1,8 +1,10 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -308,9 +310,11 @@ TEST(LoadXmpParams, DoctypeIsRefusedAndOtherFilesAreNeverRead) {
     ScratchFolder scratch;
     const std::string secret = scratch.file("secret.txt");
     replace_file(secret, "0.125 quenmoor-canary");
+#ifndef _WIN32
     // An old access time that any read of the file would move on.
     const timespec times[2] = {{978307200, 0}, {0, UTIME_NOW}};
     ASSERT_EQ(::utimensat(AT_FDCWD, secret.c_str(), times, 0), 0);
+#endif
 
     const std::string laughs =
         "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
@@ -340,6 +344,9 @@ TEST(LoadXmpParams, DoctypeIsRefusedAndOtherFilesAreNeverRead) {
         EXPECT_EQ(failure.find("0.125"), std::string::npos) << failure;
     }
 
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows records access times late, if at all: no read can be seen";
+#else
     struct stat after {};
     ASSERT_EQ(::stat(secret.c_str(), &after), 0);
     // Only meaningful where reads move the access time: check that with a read of our own.
@@ -350,6 +357,7 @@ TEST(LoadXmpParams, DoctypeIsRefusedAndOtherFilesAreNeverRead) {
         GTEST_SKIP() << "this file system does not record reads in the access time";
     }
     EXPECT_EQ(after.st_atim.tv_sec, times[0].tv_sec) << "a hostile preset read " << secret;
+#endif
 }
 
 // ---------------------------------------------------------------------------

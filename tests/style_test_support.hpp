@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <ctime>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "file_io.hpp"
+#include "path_text.hpp"
 #include "sorvane/engine.hpp"
 
 namespace sorvane::style_testing {
@@ -19,13 +19,9 @@ namespace fs = std::filesystem;
 // A fresh folder of its own, removed with everything in it at the end of the test.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quenmoor_test_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed for " << pattern;
-        }
-        path_ = pattern;
-    }
+    ScratchFolder()
+        : path_(to_path(create_unique_folder(path_text(fs::temp_directory_path()), "quenmoor_test_",
+                                             "scratch folder"))) {}
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     ~ScratchFolder() {
@@ -33,11 +29,11 @@ public:
         fs::remove_all(path_, ignored);
     }
 
-    // The path of name inside the folder, its parent folders created.
+    // The path of name (UTF-8) inside the folder, its parent folders created.
     std::string file(const std::string& name) const {
-        const fs::path p = path_ / name;
+        const fs::path p = path_ / to_path(name);
         fs::create_directories(p.parent_path());
-        return p.string();
+        return path_text(p);
     }
     const fs::path& path() const { return path_; }
 
