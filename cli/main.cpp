@@ -6,11 +6,17 @@
 // Standard output carries only what was asked for (the files written, with -v);
 // failures, warnings, the progress bar and the closing summary go to standard error.
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "command_line.hpp"
 #include "sorvane/engine.hpp"
@@ -104,6 +110,27 @@ int convert(const quenmoor::Request& request) {
     return result.failed == 0 ? kConverted : kSomeFailed;
 }
 
+// The arguments as UTF-8, the engine's text for paths. Windows hands main its
+// arguments in the ANSI code page, which cannot hold every file name, so they are read
+// again from the UTF-16 command line; the console is told that the output is UTF-8.
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+#ifdef _WIN32
+    ::SetConsoleOutputCP(CP_UTF8);
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide != nullptr) {
+        std::vector<std::string> arguments;
+        for (int i = 0; i < count; ++i) {
+            const std::u8string text = std::filesystem::path(wide[i]).u8string();
+            arguments.emplace_back(text.begin(), text.end());
+        }
+        ::LocalFree(wide);
+        return arguments;
+    }
+#endif
+    return {argv, argv + argc};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,7 +138,12 @@ int main(int argc, char** argv) {
     quenmoor::Request request;
     quenmoor::define_command_line(app, request);
     try {
-        app.parse(argc, argv);
+        const std::vector<std::string> arguments = utf8_arguments(argc, argv);
+        std::vector<const char*> pointers;
+        for (const std::string& argument : arguments) {
+            pointers.push_back(argument.c_str());
+        }
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
         return convert(request);
     } catch (const CLI::Success& e) {
         return app.exit(e);

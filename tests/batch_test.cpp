@@ -469,7 +469,7 @@ TEST(Batch, CorpusPresetsConvertOrFailClearly) {
             }
             EXPECT_EQ(line_ends, size * size * size) << name;
             EXPECT_TRUE(data.ends_with(kEol)) << name;
-            fs::remove(out + "/" + name);
+            fs::remove(to_path(out + "/" + name));
         }
         EXPECT_TRUE(entry_names(out).empty()) << outcome.path;
     };
