@@ -203,7 +203,7 @@ protected:
             [&](const PresetOutcome& o, std::size_t, std::size_t) { order_.push_back(o); });
     }
     std::string output(const std::string& name) const {
-        return path_text(to_path(out_) / to_path(name));
+        return path_text((to_path(out_) / to_path(name)).make_preferred());
     }
 
     ScratchFolder scratch_;
@@ -425,7 +425,10 @@ TEST_F(StylePackBatch, RecursiveTreeKeepsEqualNamesApart) {
     write_preset(scratch_.file("in/b/deeper/Warm.xmp"), R"(crs:Saturation="20")");
     write_preset(scratch_.file("in/x.xmp/Inside.xmp"), "");  // a folder, searched as one
     replace_file(scratch_.file("in/c/notes.txt"), "no preset here");
+#ifndef _WIN32
+    // Windows lets only administrators make links; MinGW's library makes none.
     fs::create_directory_symlink(scratch_.file("in"), scratch_.file("in/b/loop"));
+#endif
 
     std::vector<std::string> written;
     const BatchReport report =
