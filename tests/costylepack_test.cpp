@@ -126,19 +126,21 @@ TEST(WriteCostylepack, LaterMemberOfTheSameNameReplacesTheEntry) {
     EXPECT_EQ(entries[0].mtime, kJune2021 + 2);
 }
 
-TEST(WriteCostylepack, ReplacesAnEarlierPackAndALeftoverTemporaryArchive) {
+TEST(WriteCostylepack, ReplacesAnEarlierPackAndLeavesOtherFilesAlone) {
     ScratchFolder scratch;
     write_file(scratch.file("s.costyle"), "style", kJune2021);
     const std::string pack = scratch.file("out/P.costylepack");
     replace_file(pack, "an earlier pack");
-    replace_file(pack + ".zip", "left over by an interrupted run, not an archive");
+    replace_file(pack + ".zip", "a file of the user's, not an archive");
 
     write_costylepack({scratch.file("s.costyle")}, pack);
 
     const std::vector<Entry> entries = read_archive(pack);
     ASSERT_EQ(names(entries), (std::vector<std::string>{"s.costyle"}));
     EXPECT_EQ(entries[0].content, "style");
-    EXPECT_EQ(folder_listing(scratch.file("out")), (std::vector<std::string>{"P.costylepack"}));
+    EXPECT_EQ(read_file(pack + ".zip"), "a file of the user's, not an archive");
+    EXPECT_EQ(folder_listing(scratch.file("out")),
+              (std::vector<std::string>{"P.costylepack", "P.costylepack.zip"}));
 }
 
 TEST(WriteCostylepack, NoMembersGivesAnArchiveWithoutEntries) {
@@ -254,41 +256,57 @@ TEST_F(StylePackBatch, PackAloneFromOneFileThroughTheWindowEntry) {
     EXPECT_TRUE(temporary_folders().empty());
 }
 
-TEST_F(StylePackBatch, EveryPresetFailedGivesAPackWithoutEntries) {
+TEST_F(StylePackBatch, EveryPresetFailedWritesNoPackAndKeepsAnEarlierOne) {
     replace_file(scratch_.file("in/broken.xmp"), "<not xml");
     write_preset(scratch_.file("in/bad band.xmp"), R"(crs:HueAdjustmentRed="")");
+    replace_file(scratch_.file("out/in.costylepack"), "an earlier pack");
 
     const BatchReport report = run(scratch_.file("in"), {"costylepack"});
 
     EXPECT_EQ(report.failed, 2u);
-    EXPECT_TRUE(read_archive(output("in.costylepack")).empty());
+    EXPECT_EQ(read_file(output("in.costylepack")), "an earlier pack");
+    EXPECT_EQ(folder_listing(out_), (std::vector<std::string>{"in.costylepack"}));
     EXPECT_TRUE(temporary_folders().empty());
 }
 
-TEST_F(StylePackBatch, PresetsSharingABaseNameGiveOneEntryWithTheLaterStyle) {
+TEST_F(StylePackBatch, PresetsSharingABaseNameFailAfterTheFirst) {
     write_preset(scratch_.file("in/A.xmp"), R"(crs:Saturation="10")");
     write_preset(scratch_.file("in/A.XMP"), R"(crs:Saturation="20")");
+    write_preset(scratch_.file("in/A.Xmp"), R"(crs:Saturation="25")");
     write_preset(scratch_.file("in/B.xmp"), R"(crs:Saturation="30")");
 
     const std::time_t before = std::time(nullptr);
-    run(scratch_.file("in"), {"costylepack"});
+    const BatchReport report = run(scratch_.file("in"), {"cube33", "costyle", "costylepack"});
     const std::time_t after = std::time(nullptr);
 
-    std::vector<std::string> unique_bases;
-    std::map<std::string, std::string> last_preset_of;
+    // A file system that ignores letter case holds only one of the A presets.
+    EXPECT_EQ(report.failed, report.total - 2);
+    std::optional<std::string> first_a;  // the listing is not sorted
+    std::vector<std::string> converted;
     for (const PresetOutcome& o : order_) {
         const std::string base = path_text(to_path(o.path).stem());
-        if (!last_preset_of.contains(base)) {
-            unique_bases.push_back(base + ".costyle");
+        if (base == "A" && first_a) {
+            ASSERT_TRUE(o.failure.has_value()) << o.path;
+            EXPECT_NE(o.failure->find(*first_a), std::string::npos) << *o.failure;
+            continue;
         }
-        last_preset_of[base] = o.path;
+        if (base == "A") {
+            first_a = o.path;
+        }
+        EXPECT_FALSE(o.failure.has_value()) << o.path;
+        converted.push_back(base + ".costyle");
     }
+    ASSERT_TRUE(first_a.has_value());
+    const PresetParams first = load_xmp_params(*first_a);
+    EXPECT_TRUE(
+        is_style_created_between(read_file(output("A.costyle")), first, "A", before, after));
     const std::vector<Entry> entries = read_archive(output("in.costylepack"));
-    ASSERT_EQ(names(entries), unique_bases);
+    ASSERT_EQ(names(entries), converted);
     for (const Entry& e : entries) {
         const std::string base = path_text(to_path(e.name).stem());
-        EXPECT_TRUE(is_style_created_between(e.content, load_xmp_params(last_preset_of[base]), base,
-                                             before, after))
+        EXPECT_TRUE(is_style_created_between(
+            e.content, base == "A" ? first : load_xmp_params(scratch_.file("in/B.xmp")), base,
+            before, after))
             << e.content;
     }
 }
@@ -313,21 +331,25 @@ TEST_F(StylePackBatch, UnwritablePackIsABatchFailure) {
     write_preset(scratch_.file("in/a.xmp"), R"(crs:Saturation="10")");
     replace_file(scratch_.file("out/in.costylepack/keep"), "a folder holds the pack's name");
 
+    std::string message;
     try {
         run(scratch_.file("in"), {"costyle", "costylepack"});
         ADD_FAILURE() << "the batch did not fail";
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find(output("in.costylepack")), std::string::npos)
-            << e.what();
+        message = e.what();
     }
+    EXPECT_NE(message.find(output("in.costylepack")), std::string::npos) << message;
     ASSERT_EQ(order_.size(), 1u);
     EXPECT_FALSE(order_[0].failure.has_value());
     EXPECT_TRUE(fs::is_regular_file(output("a.costyle")));
     EXPECT_EQ(read_file(output("in.costylepack/keep")), "a folder holds the pack's name");
-    // Left for inspection, with the style that did not make it into a pack.
+    EXPECT_EQ(folder_listing(out_), (std::vector<std::string>{"a.costyle", "in.costylepack"}));
+    // Left for inspection, with the style that did not make it into a pack; the
+    // message says where.
     const std::vector<std::string> left = temporary_folders();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(left[0].starts_with("costyles_")) << left[0];
+    EXPECT_NE(message.find((fs::path(tmp_) / left[0]).string()), std::string::npos) << message;
     EXPECT_EQ(folder_listing(fs::path(tmp_) / left[0]), (std::vector<std::string>{"a.costyle"}));
 }
 
@@ -374,6 +396,76 @@ std::optional<std::string> style_name_of(const std::string& text) {
     }
     xmlFreeDoc(doc);
     return name;
+}
+
+TEST_F(StylePackBatch, OddFileNamesGiveWellFormedStylesAndEntriesThatStayInTheirFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names hold neither control characters nor bytes that are "
+                    "not UTF-8";
+#endif
+    constexpr std::string_view kReplaced = "\xEF\xBF\xBD";  // U+FFFD
+    struct Name {
+        std::string base;
+        std::string style_name;
+        std::string entry;
+    };
+    const std::string replaced(kReplaced);
+    const std::vector<Name> names_of = {
+        {"bad\xFF"
+         "bytes",
+         "bad" + replaced + "bytes", "bad" + replaced + "bytes.costyle"},
+        {"bell\x07", "bell" + replaced, "bell" + replaced + ".costyle"},
+        {"..\\up", "..\\up", ".._up.costyle"},
+    };
+    for (const Name& n : names_of) {
+        write_preset(scratch_.file("in/" + n.base + ".xmp"), R"(crs:Saturation="10")");
+    }
+    // Two names that only differ in what an entry cannot hold: the later one is refused.
+    write_preset(scratch_.file("in/twin\x01.xmp"), R"(crs:Saturation="1")");
+    write_preset(scratch_.file("in/twin\x02.xmp"), R"(crs:Saturation="2")");
+
+    const BatchReport report = run(scratch_.file("in"), {"costyle", "costylepack"});
+
+    ASSERT_EQ(report.failed, 1u);
+    for (const PresetOutcome& o : order_) {
+        if (o.failure) {
+            EXPECT_TRUE(o.path.ends_with(".xmp") && o.path.find("twin") != std::string::npos);
+            EXPECT_NE(o.failure->find("déjà une entrée"), std::string::npos) << *o.failure;
+        }
+    }
+    const std::vector<Entry> entries = read_archive(output("in.costylepack"));
+    std::map<std::string, std::string> content_of;
+    for (const Entry& e : entries) {
+        content_of[e.name] = e.content;
+    }
+    EXPECT_EQ(content_of.size(), names_of.size() + 1);
+    EXPECT_TRUE(content_of.contains("twin" + replaced + ".costyle"));
+    for (const Name& n : names_of) {
+        ASSERT_TRUE(content_of.contains(n.entry)) << n.entry;
+        EXPECT_EQ(style_name_of(content_of[n.entry]), n.style_name);
+        EXPECT_EQ(style_name_of(read_file(output(n.base + ".costyle"))), n.style_name);
+    }
+}
+
+TEST_F(StylePackBatch, LongFolderNamesGiveTheirPackOrSaySoWhenItCannotFit) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows limits a whole path to 260 characters, not each name to 255 bytes";
+#endif
+    const std::string fits(233, 'f');  // "<name>.costylepack" is 245 bytes of the 255 allowed
+    const std::string too_long(250, 'l');
+    write_preset(scratch_.file(fits + "/a.xmp"), R"(crs:Saturation="10")");
+    write_preset(scratch_.file(too_long + "/a.xmp"), R"(crs:Saturation="10")");
+
+    EXPECT_EQ(run(scratch_.file(fits), {"costylepack"}).failed, 0u);
+    EXPECT_EQ(names(read_archive(output(fits + ".costylepack"))),
+              std::vector<std::string>{"a.costyle"});
+    try {
+        run(scratch_.file(too_long), {"costylepack"});
+        ADD_FAILURE() << "a pack name beyond the limit did not fail";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("File name too long"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(folder_listing(out_), std::vector<std::string>{fits + ".costylepack"});
 }
 
 TEST_F(StylePackBatch, CorpusThroughEveryFormat) {

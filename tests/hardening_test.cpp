@@ -100,6 +100,7 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
         std::string bytes;
         std::string expected;  // a part of the failure text
         bool fifo = false;     // a named pipe that nobody writes, instead of a file of bytes
+        std::uintmax_t sparse_size = 0;  // a file of this size that holds no data
     };
     const std::vector<Case> cases = {
         {"laughs.xmp",
@@ -118,6 +119,12 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
         {"bad band.xmp", sorvane::style_testing::preset_xmp(R"(crs:HueAdjustmentRed="warm")"),
          "HueAdjustmentRed"},
         {"pipe.xmp", "", "ce n'est pas un fichier ordinaire", true},
+        {"huge.xmp", "", "au-delà de la limite de 16777216 octets", false,
+         std::uintmax_t{100} << 30},
+        {"long band.xmp",
+         sorvane::style_testing::preset_xmp("crs:HueAdjustmentRed=\"" + std::string(5 << 20, 'w') +
+                                            "\""),
+         "\"" + std::string(80, 'w') + "…\""},
     };
     for (const Case& c : cases) {
         const std::string path = (dir_ / "in" / c.name).string();
@@ -125,6 +132,7 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
         } else {
             sorvane::replace_file(path, c.bytes);
+            fs::resize_file(path, std::max<std::uintmax_t>(c.sparse_size, c.bytes.size()));
         }
     }
     fs::create_directories(dir_ / "in" / "folder.xmp");
@@ -137,10 +145,11 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
         EXPECT_NE(batch.failures.at(c.name).find(c.expected), std::string::npos)
             << c.name << ": " << batch.failures.at(c.name);
         EXPECT_EQ(batch.failures.at(c.name).find("SECRET-MARKER"), std::string::npos);
+        EXPECT_LT(batch.failures.at(c.name).size(), 300u) << c.name;
     }
     EXPECT_NE(batch.failures.at("folder.xmp").find("dossier"), std::string::npos);
-    // Only the pack, which holds no entry: no preset produced anything.
-    EXPECT_EQ(contents(dir_ / "out").size(), 1u);
+    // No preset produced anything, so neither is there a pack.
+    EXPECT_TRUE(contents(dir_ / "out").empty());
 }
 
 TEST_F(HardeningTest, OddButValidPresetsConvert) {
@@ -152,15 +161,16 @@ TEST_F(HardeningTest, OddButValidPresetsConvert) {
         utf16 += '\0';
     }
     sorvane::replace_file((dir_ / "in" / "utf16.xmp").string(), utf16);
-    // 50 MB of padding around the settings.
+    // Padding around the settings up to the size limit of a preset, 16 MiB.
     std::string big =
         kPreset.substr(0, kPreset.size() - std::string("/></rdf:RDF></x:xmpmeta>").size());
     big += "><crs:Padding>";
+    const std::string end = "</crs:Padding></rdf:Description></rdf:RDF></x:xmpmeta>";
     const std::string chunk = "<rdf:li>" + std::string(1000, 'p') + "</rdf:li>";
-    while (big.size() < 50u * 1024 * 1024) {
+    while (big.size() + chunk.size() + end.size() <= 16u << 20) {
         big += chunk;
     }
-    big += "</crs:Padding></rdf:Description></rdf:RDF></x:xmpmeta>";
+    big += std::string((16u << 20) - big.size() - end.size(), ' ') + end;
     sorvane::replace_file((dir_ / "in" / "big.xmp").string(), big);
 
     const Batch batch = convert(dir_ / "in", dir_ / "out", {"cube33"});
@@ -251,6 +261,16 @@ TEST_F(HardeningTest, WriteFaultsLoseNothingAlreadyWritten) {
     EXPECT_NE(batch.failures.at("A.xmp").find("écriture impossible"), std::string::npos);
     EXPECT_EQ(sorvane::read_file((dir_ / "out" / "A.cube").string()), before);
     EXPECT_EQ(contents(dir_ / "out").size(), 1u) << "no temporary file left behind";
+
+    // A private output stays private when it is replaced; a new file follows the umask.
+    const fs::perms private_bits = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(dir_ / "out" / "A.cube", private_bits);
+    ASSERT_TRUE(convert(dir_ / "in", dir_ / "out", {"cube65", "3dl"}).failures.empty());
+    EXPECT_NE(sorvane::read_file((dir_ / "out" / "A.cube").string()), before);
+    EXPECT_EQ(fs::status(dir_ / "out" / "A.cube").permissions(), private_bits);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(dir_ / "out" / "A.3dl").permissions()), 0666 & ~mask);
 
     // The temporary style folder cannot be created: the batch fails.
     const char* tmpdir = std::getenv("TMPDIR");

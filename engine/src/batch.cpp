@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "path_text.hpp"
 #include "sorvane/engine.hpp"
 #include "style_steps.hpp"
+#include "xml_document.hpp"
 
 namespace fs = std::filesystem;
 
@@ -126,14 +128,22 @@ PresetReading read_preset(const std::string& path, Look look) {
     if (look == Look::classic) {
         return {load_xmp_params(path), std::nullopt, std::nullopt};
     }
-    full_look::Reading reading = full_look::read_preset(read_file(path));
+    full_look::Reading reading = full_look::read_preset(read_preset_file(path));
     return {std::move(reading.style), std::move(reading.settings), std::move(reading.warning)};
 }
 
-// Adds each file to written once it is in place, so a failure keeps the earlier ones listed.
+// Adds a warning to those already there, if any.
+void add_warning(std::optional<std::string>& warnings, const std::optional<std::string>& more) {
+    if (more) {
+        warnings = warnings ? *warnings + " ; " + *more : *more;
+    }
+}
+
+// Adds each file to the outcome's written files once it is in place, so a failure
+// keeps the earlier ones listed, and to its warnings what readers may get wrong in it.
 void write_lut_files(const PresetReading& preset, const BatchOptions& options,
                      const std::string& output_folder, const std::string& base,
-                     std::vector<std::string>& written) {
+                     PresetOutcome& outcome) {
     // Each lattice size is computed once and serves every format of that size: a
     // full-look table costs a render per entry.
     std::map<int, Lattice> lattices;
@@ -153,7 +163,28 @@ void write_lut_files(const PresetReading& preset, const BatchOptions& options,
         const std::string path =
             join_path(output_folder, output_file_name(row.format, base, options.formats));
         row.write(path, lattice->second, base);
-        written.push_back(path);
+        outcome.written.push_back(path);
+        if (row.misread != nullptr) {
+            add_warning(outcome.warning, row.misread(lattice->second));
+        }
+    }
+}
+
+// Every output of a preset is named after its folder and base name: a later preset
+// of the same output name (a.xmp, a.XMP) fails instead of replacing what the earlier
+// one wrote.
+void claim_output_name(std::map<std::string, std::string>& owners, const std::string& name,
+                       const std::string& path) {
+    std::string key = name;
+#ifdef _WIN32
+    // Names that differ only in letter case name one file there.
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+#endif
+    const auto [owner, claimed] = owners.try_emplace(key, path);
+    if (!claimed) {
+        throw Error("nom de sortie « " + path_text(to_path(name).filename()) +
+                    " » déjà pris dans cette conversion par " + owner->second);
     }
 }
 
@@ -177,14 +208,15 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
     if (list.presets.empty()) {
         throw Error("Aucun fichier .xmp trouvé dans " + input_path);
     }
-    StyleSteps styles(options.formats);
+    const StopCheckScope stop_check(options.cancel_requested);
+    StyleSteps styles(options.formats, join_path(output_folder, list.batch_name + ".costylepack"));
+    std::map<std::string, std::string> output_names;
 
     BatchReport report;
     report.total = list.presets.size();
     for (const auto& [path, subfolder] : list.presets) {
-        if (options.cancel_requested && options.cancel_requested()) {
-            report.cancelled = true;
-            return report;
+        if (stop_requested()) {
+            break;
         }
         if (options.preset_starting) {
             options.preset_starting(path, report.done, report.total);
@@ -197,14 +229,21 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
         try {
             const PresetReading preset = read_preset(path, options.look);
             outcome.warning = preset.warning;
+            claim_output_name(output_names, join_path(folder, base), path);
             if (!subfolder.empty()) {
                 create_output_folder(folder);
             }
-            write_lut_files(preset, options, folder, base, outcome.written);
+            write_lut_files(preset, options, folder, base, outcome);
             styles.write_preset(preset.style, folder, base, pack_entry_name(subfolder, base),
                                 outcome.written);
+        } catch (const std::bad_alloc&) {
+            outcome.failure = "mémoire insuffisante pour convertir ce preset";
         } catch (const std::exception& e) {
             outcome.failure = e.what();
+        }
+        // A file cut short by a stop request is not the preset's failure.
+        if (outcome.failure && stop_requested()) {
+            break;
         }
         if (outcome.failure) {
             ++report.failed;
@@ -214,7 +253,19 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
         }
         ++report.done;
     }
-    report.style_pack = styles.finish(output_folder, list.batch_name);
+    // Stopped, the batch writes no pack; the temporary style folder goes with `styles`.
+    report.cancelled = stop_requested();
+    if (report.cancelled) {
+        return report;
+    }
+    try {
+        report.style_pack = styles.finish();
+    } catch (const Error&) {
+        if (!stop_requested()) {
+            throw;
+        }
+        report.cancelled = true;
+    }
     return report;
 }
 

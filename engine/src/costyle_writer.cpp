@@ -207,10 +207,12 @@ std::string utc_timestamp(std::time_t t) {
 
 std::string costyle_document(const PresetParams& params, std::string_view style_name,
                              std::time_t created) {
-    Element style{
-        "Style",
-        {{"Name", std::string(style_name)}, {"Version", "1"}, {"Created", utc_timestamp(created)}},
-        {}};
+    // Preset file names may hold any byte; the document must stay well-formed XML.
+    Element style{"Style",
+                  {{"Name", printable_utf8(style_name, "\t\n\r")},
+                   {"Version", "1"},
+                   {"Created", utc_timestamp(created)}},
+                  {}};
     if (params.curves) {
         style.children.push_back(curve_tool(*params.curves));
     }

@@ -1,15 +1,16 @@
 // Capture One style pack (.costylepack): a ZIP archive holding one Deflate entry per
-// style file, at the archive's top level, in member order. The archive is built
-// under "<pack>.zip" and only renamed to its own name once it is complete.
+// style file, at the archive's top level, in member order.
+#include "costylepack_writer.hpp"
+
 #include <zip.h>
 
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 
-#include "file_io.hpp"
 #include "path_text.hpp"
 #include "sorvane/engine.hpp"
+#include "text_util.hpp"
 
 namespace sorvane {
 namespace {
@@ -17,67 +18,6 @@ namespace {
 // An archive without entries is its end-of-central-directory record alone. libzip
 // deletes the archive file rather than write it with no entries, so it is written here.
 constexpr char kEmptyArchive[22] = {'P', 'K', 5, 6};
-
-class Archive {
-public:
-    Archive(const std::string& path, const std::string& what) {
-        int code = 0;
-        // ZIP_TRUNCATE: whatever is at the path is replaced, a broken archive included.
-        archive_ = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-        if (archive_ == nullptr) {
-            zip_error_t error;
-            zip_error_init_with_code(&error, code);
-            const std::string text = zip_error_strerror(&error);
-            zip_error_fini(&error);
-            throw Error(what + " : " + text);
-        }
-    }
-    Archive(const Archive&) = delete;
-    Archive& operator=(const Archive&) = delete;
-    ~Archive() {
-        if (archive_ != nullptr) {
-            zip_discard(archive_);
-        }
-    }
-
-    // Adds the file as a Deflate entry; an entry of the same name is replaced in place.
-    // libzip reads the file only while close() writes the archive, so a pack of
-    // thousands of styles never holds them all in memory.
-    void add(const std::string& name, const std::string& file, std::time_t mtime,
-             const std::string& what) {
-        zip_source_t* source = zip_source_file(archive_, file.c_str(), 0, -1);
-        if (source == nullptr) {
-            fail(what);
-        }
-        const zip_int64_t index =
-            zip_file_add(archive_, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            fail(what);
-        }
-        const auto entry = static_cast<zip_uint64_t>(index);
-        if (zip_set_file_compression(archive_, entry, ZIP_CM_DEFLATE, 0) != 0 ||
-            zip_file_set_mtime(archive_, entry, mtime, 0) != 0) {
-            fail(what);
-        }
-    }
-
-    // Writes the archive out. libzip writes through a temporary file of its own, so a
-    // failed close leaves no partial archive at the path.
-    void close(const std::string& what) {
-        if (zip_close(archive_) != 0) {
-            fail(what);
-        }
-        archive_ = nullptr;
-    }
-
-private:
-    [[noreturn]] void fail(const std::string& what) {
-        throw Error(what + " : " + zip_strerror(archive_));
-    }
-
-    zip_t* archive_ = nullptr;
-};
 
 std::time_t modification_time(const std::string& path) {
     std::error_code error;
@@ -89,32 +29,101 @@ std::time_t modification_time(const std::string& path) {
         std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(time)));
 }
 
-void write_archive(const std::vector<std::string>& styles_paths, const std::string& archive_path,
-                   const std::string& what) {
-    if (styles_paths.empty()) {
-        replace_file(archive_path, std::string_view(kEmptyArchive, sizeof kEmptyArchive));
-        return;
-    }
-    Archive archive(archive_path, what);
-    for (const std::string& path : styles_paths) {
-        archive.add(path_text(to_path(path).filename()), path, modification_time(path), what);
-    }
-    archive.close(what);
+// libzip asks between the pieces it writes: a stopped batch ends the pack there.
+int stop_callback(zip_t*, void*) {
+    return stop_requested() ? 1 : 0;
 }
 
 }  // namespace
 
+std::string safe_entry_name(std::string_view file_name) {
+    std::string name = printable_utf8(file_name);
+    for (char& c : name) {
+        if (c == '/' || c == '\\') {
+            c = '_';
+        }
+    }
+    return name == "." || name == ".." ? "_" : name;
+}
+
+StylePack::StylePack(const std::string& output_path)
+    : output_path_(output_path),
+      what_("écriture impossible du pack de styles " + output_path),
+      file_(output_path) {
+    int code = 0;
+    // ZIP_TRUNCATE: the empty file that holds the temporary name is not an archive yet.
+    archive_ = zip_open(file_.temporary_path().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (archive_ == nullptr) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw Error(what_ + " : " + text);
+    }
+    zip_register_cancel_callback_with_state(archive_, stop_callback, nullptr, nullptr);
+}
+
+StylePack::~StylePack() {
+    if (archive_ != nullptr) {
+        zip_discard(archive_);
+    }
+}
+
+void StylePack::fail(const std::string& what) const {
+    throw Error(what + " : " + zip_strerror(archive_));
+}
+
+bool StylePack::holds(std::string_view file_name) const {
+    return zip_name_locate(archive_, safe_entry_name(file_name).c_str(), 0) >= 0;
+}
+
+void StylePack::add(const std::string& style_path) {
+    const std::string what = "impossible d'ajouter " + style_path + " au pack " + output_path_;
+    const std::string name = safe_entry_name(path_text(to_path(style_path).filename()));
+    const std::time_t mtime = modification_time(style_path);
+    zip_source_t* source = zip_source_file(archive_, style_path.c_str(), 0, -1);
+    if (source == nullptr) {
+        fail(what);
+    }
+    const zip_int64_t index =
+        zip_file_add(archive_, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        fail(what);
+    }
+    const auto entry = static_cast<zip_uint64_t>(index);
+    if (zip_set_file_compression(archive_, entry, ZIP_CM_DEFLATE, 0) != 0 ||
+        zip_file_set_mtime(archive_, entry, mtime, 0) != 0) {
+        zip_delete(archive_, entry);
+        fail(what);
+    }
+    empty_ = false;
+}
+
+void StylePack::commit() {
+    if (empty_) {
+        zip_discard(archive_);
+        archive_ = nullptr;
+        file_.append(std::string_view(kEmptyArchive, sizeof kEmptyArchive));
+    } else {
+        // libzip writes through a temporary file of its own and renames it over ours,
+        // so a failed close leaves no partial archive; it reads the styles only now,
+        // so a pack of thousands of them is never held in memory.
+        if (zip_close(archive_) != 0) {
+            fail(what_);
+        }
+        archive_ = nullptr;
+    }
+    file_.commit();
+}
+
 void write_costylepack(const std::vector<std::string>& styles_paths,
                        const std::string& output_path) {
-    const std::string what = "écriture impossible du pack de styles " + output_path;
-    const std::string archive_path = output_path + ".zip";
-    write_archive(styles_paths, archive_path, what);
-    // Renaming replaces a file at the path, on every system.
-    std::error_code error;
-    std::filesystem::rename(to_path(archive_path), to_path(output_path), error);
-    if (error) {
-        throw_system_error(what, error);
+    StylePack pack(output_path);
+    for (const std::string& path : styles_paths) {
+        pack.add(path);
     }
+    pack.commit();
 }
 
 }  // namespace sorvane

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -40,14 +42,19 @@ private:
     int fd_;
 };
 
-// A name in the same folder that no other writer of this process or another uses.
-std::string temporary_sibling(const std::string& path, int attempt) {
-    static std::atomic<unsigned long> counter{0};
-    const std::string name = ".quenmoor-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1)) + "-" + std::to_string(attempt) +
-                             ".tmp";
+// A name in the same folder that no other writer of this process or another uses
+// (the creation is exclusive, so a clash only costs another try). Its length is
+// fixed and short, so a final name that fits the file system's limit always
+// leaves room for it, and for the suffix libzip adds to its own temporary file.
+std::string temporary_sibling(const std::string& path) {
+    static std::atomic<std::uint32_t> counter{0};
+    char name[32];
+    std::snprintf(name, sizeof name, ".quenmoor-%08x%08x.tmp",
+                  static_cast<std::uint32_t>(::getpid()), counter.fetch_add(1));
     return path_text(to_path(path).parent_path() / name);
 }
+
+thread_local const std::function<bool()>* current_stop_check = nullptr;
 
 [[noreturn]] void refuse(const std::string& path, std::string_view reason) {
     throw Error("lecture impossible de " + path + " : " + std::string(reason));
@@ -125,8 +132,29 @@ void throw_system_error(const std::string& what, const std::error_code& error) {
     throw Error(what + " : " + error.default_error_condition().message());
 }
 
-std::string read_file(const std::string& path) {
+StopCheckScope::StopCheckScope(const std::function<bool()>& check) {
+    current_stop_check = check ? &check : nullptr;
+}
+
+StopCheckScope::~StopCheckScope() {
+    current_stop_check = nullptr;
+}
+
+bool stop_requested() {
+    return current_stop_check != nullptr && (*current_stop_check)();
+}
+
+std::string read_file(const std::string& path, std::size_t max_bytes) {
     const FileDescriptor fd = open_regular_file(path);
+    const auto too_large = [&](std::uintmax_t size) {
+        return Error("lecture refusée de " + path + " : " + std::to_string(size) +
+                     " octets, au-delà de la limite de " + std::to_string(max_bytes) + " octets");
+    };
+    std::error_code unknown_size;
+    const std::uintmax_t size = std::filesystem::file_size(to_path(path), unknown_size);
+    if (!unknown_size && size > max_bytes) {
+        throw too_large(size);
+    }
     std::string bytes;
     char buffer[1 << 16];
     for (;;) {
@@ -141,6 +169,10 @@ std::string read_file(const std::string& path) {
             break;
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
+        // A file that grows while it is read is held to the same limit.
+        if (bytes.size() > max_bytes) {
+            throw too_large(bytes.size());
+        }
     }
     return bytes;
 }
@@ -148,7 +180,7 @@ std::string read_file(const std::string& path) {
 ReplacingFile::ReplacingFile(std::string path)
     : path_(std::move(path)), buffer_(std::make_unique_for_overwrite<char[]>(kPiece)) {
     for (int attempt = 0; fd_ < 0; ++attempt) {
-        temp_path_ = temporary_sibling(path_, attempt);
+        temp_path_ = temporary_sibling(path_);
         fd_ = create_new_file(temp_path_);
         if (fd_ < 0 && (errno != EEXIST || attempt > 100)) {
             fail(errno);
@@ -197,6 +229,9 @@ void ReplacingFile::write_out(std::string_view bytes) {
 }
 
 void ReplacingFile::flush() {
+    if (stop_requested()) {
+        throw Error("écriture interrompue de " + path_);
+    }
     write_out(std::string_view(buffer_.get(), used_));
     used_ = 0;
 }
@@ -209,12 +244,24 @@ void ReplacingFile::commit() {
     if (::close(fd) != 0) {
         fail(errno);
     }
-    std::error_code error;
-    std::filesystem::rename(to_path(temp_path_), to_path(path_), error);
-    if (error) {
-        throw_system_error("écriture impossible de " + path_, error);
-    }
+    rename_over(temp_path_, path_, "écriture impossible de " + path_);
     committed_ = true;
+}
+
+void rename_over(const std::string& temp, const std::string& path, const std::string& what) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status earlier = fs::status(to_path(path), error);
+    if (!error && fs::is_regular_file(earlier)) {
+        fs::permissions(to_path(temp), earlier.permissions(), error);
+        if (error) {
+            throw_system_error(what, error);
+        }
+    }
+    fs::rename(to_path(temp), to_path(path), error);
+    if (error) {
+        throw_system_error(what, error);
+    }
 }
 
 #ifdef _WIN32

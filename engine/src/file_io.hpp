@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,15 +11,31 @@
 
 namespace sorvane {
 
-// The bytes of a regular file. Throws Error for folders, devices, pipes and
-// anything the system refuses.
-std::string read_file(const std::string& path);
+// The bytes of a regular file. Throws Error for folders, devices, pipes, files of
+// more than max_bytes (refused from their size, before reading) and anything the
+// system refuses.
+std::string read_file(const std::string& path,
+                      std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
+
+// While a batch runs on this thread, its cancellation check: the writers ask it
+// between the pieces of a file, so a stopped batch leaves no file half written.
+// Batches on other threads keep their own.
+class StopCheckScope {
+public:
+    explicit StopCheckScope(const std::function<bool()>& check);
+    StopCheckScope(const StopCheckScope&) = delete;
+    StopCheckScope& operator=(const StopCheckScope&) = delete;
+    ~StopCheckScope();
+};
+// True once the batch running on this thread has been asked to stop.
+bool stop_requested();
 
 // A file written under a temporary name beside its final path and renamed over
 // it by commit(), so the path holds either its earlier content or the whole new
 // one, never a part. Text collects in a fixed buffer and goes to the disk in large
 // pieces, which keeps a 7 MB table from ever being whole in memory. Failures
-// throw Error; a file destroyed before commit() removes its temporary file.
+// throw Error; a file destroyed before commit(), or whose batch is asked to stop,
+// removes its temporary file. A file it replaces passes on its permission bits.
 class ReplacingFile {
 public:
     static constexpr std::size_t kPiece = std::size_t{1} << 18;
@@ -37,6 +55,9 @@ public:
     }
     void advance(std::size_t n) { used_ += n; }
     void commit();
+
+    // The temporary name, for writers that fill it by other means than append().
+    const std::string& temporary_path() const { return temp_path_; }
 
 private:
     void flush();
@@ -59,6 +80,10 @@ void replace_file(const std::string& path, std::string_view content);
 // "<what> <path> : <system error text>" when it cannot be created.
 std::string create_unique_folder(const std::string& parent, std::string_view prefix,
                                  const std::string& what);
+
+// Renames temp over path in one step. A file already at path passes on its
+// permission bits, so a private output stays private. Throws "<what> : <reason>".
+void rename_over(const std::string& temp, const std::string& path, const std::string& what);
 
 // "<what> : <system error text>".
 [[noreturn]] void throw_system_error(const std::string& what, int error_number);

@@ -45,14 +45,18 @@ char* put_six_decimals(char* p, double v) {
     return p + 6;
 }
 
+// nearbyint rounds ties to even in the default rounding mode.
+int twelve_bit(double v) {
+    return static_cast<int>(std::nearbyint(v * 4095.0));
+}
+
 // Writes one component at p; returns the end of its text.
 char* put_component(char* p, double v, ComponentStyle style) {
     check_unit_value(v);
     if (style == ComponentStyle::decimals) {
         return put_six_decimals(p, v);
     }
-    // nearbyint rounds ties to even in the default rounding mode.
-    return std::to_chars(p, p + kComponentChars, static_cast<int>(std::nearbyint(v * 4095.0))).ptr;
+    return std::to_chars(p, p + kComponentChars, twelve_bit(v)).ptr;
 }
 
 void append_component(std::string& out, double v, ComponentStyle style) {
@@ -112,6 +116,24 @@ void append_fixed(std::string& out, double v, int decimals) {
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
     out.append(buffer, result.ptr);
+}
+
+int largest_twelve_bit(const SeparableLut& lut) {
+    double largest = 0.0;
+    for (const std::vector<double>& channel : lut.channel) {
+        for (const double v : channel) {
+            largest = std::max(largest, v);
+        }
+    }
+    return twelve_bit(largest);
+}
+
+int largest_twelve_bit(const LutTable& table) {
+    double largest = 0.0;
+    for (const Rgb& entry : table) {
+        largest = std::max({largest, entry[0], entry[1], entry[2]});
+    }
+    return twelve_bit(largest);
 }
 
 void write_lattice(ReplacingFile& file, const SeparableLut& lut, ComponentStyle style,

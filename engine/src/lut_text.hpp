@@ -30,6 +30,10 @@ void check_unit_value(double v);
 // correctly rounded, ties to even; a negative v that rounds to zero keeps its sign.
 void append_fixed(std::string& out, double v, int decimals);
 
+// The largest component as the twelve_bit style writes it.
+int largest_twelve_bit(const SeparableLut& lut);
+int largest_twelve_bit(const LutTable& table);
+
 // Writes the N³ entry lines, each ended by the platform's line terminator.
 void write_lattice(ReplacingFile& file, const SeparableLut& lut, ComponentStyle style,
                    LatticeOrder order);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "lut_text.hpp"
+
 namespace sorvane {
 namespace {
 
@@ -24,6 +26,20 @@ void cube(const std::string& path, const Lattice& lattice, std::string_view titl
 void three_dl(const std::string& path, const Lattice& lattice, std::string_view) {
     pass_lattice(lattice, [&](const auto&... lut) { write_3dl(path, lut...); });
 }
+// OpenColorIO infers a .3dl's bit depth from its largest value, allowing up to twice
+// the white: below 2048 it takes a 12-bit table for 10 or 8 bits and reads it 4 or 16
+// times too bright, and below 128 it refuses it.
+std::optional<std::string> dim_three_dl(const Lattice& lattice) {
+    const auto* lut = std::get_if<SeparableLut>(&lattice);
+    const int largest = lut != nullptr ? largest_twelve_bit(*lut)
+                                       : largest_twelve_bit(std::get<WholeTable>(lattice).entries);
+    if (largest >= 2048) {
+        return std::nullopt;
+    }
+    return "la plus grande valeur du .3dl est " + std::to_string(largest) +
+           " sur 4095 : OpenColorIO, qui en déduit la profondeur, le lira trop clair ou le "
+           "refusera";
+}
 void csp(const std::string& path, const Lattice& lattice, std::string_view) {
     pass_lattice(lattice, [&](const auto&... lut) { write_csp(path, lut...); });
 }
@@ -34,7 +50,9 @@ void hald(const std::string& path, const Lattice& lattice, std::string_view) {
 constexpr std::array<FormatRow, 7> kRows{{
     {{"cube33", 33, ".cube", "<nom>.cube, 33 points par axe"}, cube},
     {{"cube65", 65, ".cube", "<nom>.cube, 65 points par axe"}, cube},
-    {{"3dl", 33, ".3dl", "<nom>.3dl, disposition Lustre, 12 bits, 33 points par axe"}, three_dl},
+    {{"3dl", 33, ".3dl", "<nom>.3dl, disposition Lustre, 12 bits, 33 points par axe"},
+     three_dl,
+     dim_three_dl},
     {{"csp", 33, ".csp", "<nom>.csp, 33 points par axe"}, csp},
     {{"hald", 64, ".png", "<nom>.png, Hald CLUT niveau 8 : 512 × 512, 16 bits, 64 points par axe"},
      hald},

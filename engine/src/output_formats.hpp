@@ -2,6 +2,7 @@
 // the writer the batch calls. A new kind is one more row.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,9 +24,13 @@ using Lattice = std::variant<SeparableLut, WholeTable>;
 using LatticeWriter = void (*)(const std::string& path, const Lattice& lattice,
                                std::string_view title);
 
+// What a reader may get wrong in a file written from the lattice, when anything.
+using MisreadWarning = std::optional<std::string> (*)(const Lattice& lattice);
+
 struct FormatRow {
     OutputFormat format;
     LatticeWriter write = nullptr;  // null for the styles, which the style steps write
+    MisreadWarning misread = nullptr;
 };
 
 // Null when id names no output kind.

@@ -8,7 +8,6 @@
 // Tone curves are texts of numbers "x, y, x, y, ..." on a 0-255 scale.
 #include <algorithm>
 
-#include "file_io.hpp"
 #include "sorvane/engine.hpp"
 #include "text_util.hpp"
 #include "xml_document.hpp"
@@ -51,7 +50,8 @@ std::optional<std::map<std::string, HslAdjustment>> read_bands(const xmlNode* de
             }
             const auto value = parse_number(*text);
             if (!value) {
-                throw Error("valeur non numérique pour crs:" + name + " : \"" + *text + "\"");
+                throw Error("valeur non numérique pour crs:" + name + " : \"" + excerpt(*text, 80) +
+                            "\"");
             }
             adjustment.*slot = *value;
             any = true;
@@ -156,7 +156,7 @@ PresetParams parse_xmp_params(std::string_view document) {
 }
 
 PresetParams load_xmp_params(const std::string& path) {
-    return parse_xmp_params(read_file(path));
+    return parse_xmp_params(read_preset_file(path));
 }
 
 }  // namespace sorvane

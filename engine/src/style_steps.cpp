@@ -1,6 +1,5 @@
 #include "style_steps.hpp"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -30,14 +29,15 @@ void remove_quietly(const std::string& folder) {
 
 }  // namespace
 
-StyleSteps::StyleSteps(const std::vector<FormatId>& formats)
-    : want_style_(requests(formats, "costyle")) {
+StyleSteps::StyleSteps(const std::vector<FormatId>& formats, std::string pack_path)
+    : want_style_(requests(formats, "costyle")), pack_path_(std::move(pack_path)) {
     if (requests(formats, "costylepack")) {
         pack_folder_ = create_pack_folder();
     }
 }
 
 StyleSteps::~StyleSteps() {
+    pack_.reset();  // before the styles it would read
     if (pack_folder_) {
         remove_quietly(*pack_folder_);
     }
@@ -52,29 +52,41 @@ void StyleSteps::write_preset(const PresetParams& params, const std::string& out
         written.push_back(path);
     }
     if (pack_folder_) {
-        const std::string member = join_path(*pack_folder_, pack_name + ".costyle");
-        write_costyle(member, params, pack_name);
-        // Presets sharing a base name share this file: the later style replaced the
-        // earlier one, which keeps its place in the pack.
-        if (std::find(members_.begin(), members_.end(), member) == members_.end()) {
-            members_.push_back(member);
+        const std::string file_name = pack_name + ".costyle";
+        if (!pack_) {
+            pack_.emplace(pack_path_);
         }
+        // Two names could give one entry (names that differ only in what an entry
+        // cannot hold, a subfolder's entry and a preset named like it): the later
+        // preset is refused before its style replaces the earlier one's file.
+        if (pack_->holds(file_name)) {
+            throw Error("le pack contient déjà une entrée « " + safe_entry_name(file_name) + " »");
+        }
+        const std::string member = join_path(*pack_folder_, file_name);
+        write_costyle(member, params, pack_name);
+        pack_->add(member);
     }
 }
 
-std::optional<std::string> StyleSteps::finish(const std::string& output_folder,
-                                              const std::string& batch_name) {
-    if (!pack_folder_) {
+std::optional<std::string> StyleSteps::finish() {
+    if (!pack_) {
         return std::nullopt;
     }
-    // Released before writing: when the pack cannot be written the folder stays for
-    // inspection instead of being removed on the way out.
-    const std::string folder = std::move(*pack_folder_);
+    try {
+        pack_->commit();
+    } catch (const Error& e) {
+        if (stop_requested()) {
+            throw;  // a stopped batch leaves nothing behind, the folder included
+        }
+        // Released: the folder stays for inspection instead of being removed on the way out.
+        const std::string folder = std::move(*pack_folder_);
+        pack_folder_.reset();
+        throw Error(std::string(e.what()) + " (les styles restent dans " + folder + ")");
+    }
+    pack_.reset();
+    remove_quietly(*pack_folder_);
     pack_folder_.reset();
-    const std::string pack = join_path(output_folder, batch_name + ".costylepack");
-    write_costylepack(members_, pack);
-    remove_quietly(folder);
-    return pack;
+    return pack_path_;
 }
 
 }  // namespace sorvane

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "costylepack_writer.hpp"
 #include "sorvane/engine.hpp"
 
 namespace sorvane {
 
 class StyleSteps {
 public:
-    // Set-up: creates the temporary style folder when a pack is requested.
-    // Throws Error when it cannot be created.
-    explicit StyleSteps(const std::vector<FormatId>& formats);
+    // Set-up: creates the temporary style folder when a pack is requested; the pack
+    // goes to pack_path. Throws Error when the folder cannot be created.
+    StyleSteps(const std::vector<FormatId>& formats, std::string pack_path);
     StyleSteps(const StyleSteps&) = delete;
     StyleSteps& operator=(const StyleSteps&) = delete;
     // Removes the temporary style folder when the batch ends before finish().
@@ -26,16 +27,17 @@ public:
                       const std::string& base_name, const std::string& pack_name,
                       std::vector<std::string>& written);
 
-    // Writes <output_folder>/<batch_name>.costylepack, removes the temporary folder and
-    // returns the pack's path; nothing when no pack was requested. When the pack cannot
-    // be written, throws Error and leaves the folder in place.
-    std::optional<std::string> finish(const std::string& output_folder,
-                                      const std::string& batch_name);
+    // Writes the pack when any style went into it, removes the temporary folder and
+    // returns the pack's path; nothing when no pack was written, and an earlier pack
+    // then stays as it was. When the pack cannot be written, throws Error naming the
+    // folder, which stays for inspection.
+    std::optional<std::string> finish();
 
 private:
     bool want_style_ = false;
+    std::string pack_path_;
     std::optional<std::string> pack_folder_;
-    std::vector<std::string> members_;
+    std::optional<StylePack> pack_;  // from the first style on
 };
 
 }  // namespace sorvane

@@ -27,4 +27,12 @@ inline std::string_view trim_ascii_space(std::string_view s) {
     return s;
 }
 
+// The text as valid UTF-8 that any document or archive can hold: each byte that does
+// not begin a well-formed sequence, each control character (C0 except those in
+// kept_controls, DEL, C1) and the non-characters U+FFFE and U+FFFF become U+FFFD.
+std::string printable_utf8(std::string_view text, std::string_view kept_controls = {});
+
+// The first max_chars characters of the text, followed by "…" when there were more.
+std::string excerpt(std::string_view text, std::size_t max_chars);
+
 }  // namespace sorvane

@@ -9,6 +9,7 @@
 
 #include <climits>
 
+#include "file_io.hpp"
 #include "sorvane/engine.hpp"
 #include "text_util.hpp"
 
@@ -92,6 +93,10 @@ std::string attribute_value(const xmlAttr* attr) {
     return text;
 }
 
+std::string read_preset_file(const std::string& path) {
+    return read_file(path, kMaxPresetBytes);
+}
+
 DocPtr parse_document(std::string_view bytes) {
     init_xml_library();
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -110,6 +115,11 @@ DocPtr parse_document(std::string_view bytes) {
     }
     if (!doc || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
+        // libxml2 stops at the first allocation it cannot make and reports it as a
+        // parse error; the document may be perfectly well formed.
+        if (err != nullptr && err->code == XML_ERR_NO_MEMORY) {
+            throw Error("mémoire insuffisante pour lire le document XML");
+        }
         std::string detail = err != nullptr && err->message != nullptr
                                  ? std::string(trim_ascii_space(err->message))
                                  : "document vide ou illisible";

@@ -3,6 +3,7 @@
 
 #include <libxml/tree.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,13 @@ struct DocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+// The largest preset read: real presets stay below 40 KB, and the parsed tree of the
+// worst document this size (empty elements between spaces) stays below 1 GB.
+inline constexpr std::size_t kMaxPresetBytes = std::size_t{16} << 20;
+
+// The bytes of a preset file, refused from its size above kMaxPresetBytes.
+std::string read_preset_file(const std::string& path);
 
 // The parsed document. Throws Error when it is not well-formed XML, declares a
 // DOCTYPE or has no root element.

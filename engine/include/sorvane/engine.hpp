@@ -176,8 +176,9 @@ struct BatchOptions {
     // same relative subfolder of the output folder, and its style's entry in the pack is
     // named "<subfolder> - <name>".
     bool recursive = false;
-    // Asked before each preset; once it answers true the batch stops there, keeps
-    // what it wrote, and writes no style pack.
+    // Asked before each preset and between the pieces of each file; once it answers
+    // true the batch stops there, removes the file it was writing, keeps what it
+    // wrote before, and writes no style pack.
     std::function<bool()> cancel_requested{};
     // Told each preset's path (as in the preset list), its 0-based position and the
     // list length just before the preset is converted, so a window can name it.
@@ -188,7 +189,8 @@ struct BatchOptions {
 struct PresetOutcome {
     std::string path;                    // as in the preset list
     std::optional<std::string> failure;  // the failure's message, when the preset failed
-    // Full look: what the tables leave out or only approximate, when anything.
+    // What the outputs leave out or only approximate (full look), or what readers
+    // may get wrong in them (a dark .3dl), when anything.
     std::optional<std::string> warning;
     std::vector<std::string> written;  // the files it wrote into the output folder, in order
 };

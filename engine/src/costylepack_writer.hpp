@@ -1,0 +1,46 @@
+// Style packs built entry by entry, for the batch and for write_costylepack.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "file_io.hpp"
+
+struct zip;
+
+namespace sorvane {
+
+// The entry name of a style file: its file name as valid UTF-8 without control
+// characters or path separators, so no entry can reach outside the folder it is
+// extracted into.
+std::string safe_entry_name(std::string_view file_name);
+
+// A pack assembled under a short temporary name in its folder and renamed over
+// its final name in one step by commit(), so two batches writing packs of the same
+// name never lose one, and an earlier pack is only ever replaced by a whole new one.
+// Destroyed before commit(), it leaves nothing behind.
+class StylePack {
+public:
+    explicit StylePack(const std::string& output_path);
+    StylePack(const StylePack&) = delete;
+    StylePack& operator=(const StylePack&) = delete;
+    ~StylePack();
+
+    // Adds the file as a Deflate entry, read only when the pack is committed; an entry
+    // of the same name is replaced in place. Throws Error naming the file.
+    void add(const std::string& style_path);
+    // True when a file of that name would replace an entry already added.
+    bool holds(std::string_view file_name) const;
+    void commit();
+
+private:
+    [[noreturn]] void fail(const std::string& what) const;
+
+    std::string output_path_;
+    std::string what_;
+    ReplacingFile file_;  // holds the temporary name, which libzip fills at commit
+    zip* archive_ = nullptr;
+    bool empty_ = true;
+};
+
+}  // namespace sorvane
