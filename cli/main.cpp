@@ -19,10 +19,13 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "printable.hpp"
 #include "sorvane/engine.hpp"
+#include "stop_signals.hpp"
 
 namespace {
 
+// And 128 + the signal's number when SIGINT or SIGTERM stopped the batch.
 enum ExitStatus { kConverted = 0, kBatchFailed = 1, kUsageError = 2, kSomeFailed = 3 };
 
 // A one-line bar redrawn in place on standard error.
@@ -73,7 +76,7 @@ void check_source(const std::string& source) {
 
 void list_written(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-        std::cout << path << '\n';
+        std::cout << quenmoor::printable(path) << '\n';
     }
     std::cout << std::flush;
 }
@@ -84,12 +87,14 @@ int convert(const quenmoor::Request& request) {
     const auto report = [&](const sorvane::PresetOutcome& outcome, std::size_t index,
                             std::size_t total) {
         bar.clear();
+        const std::string path = quenmoor::printable(outcome.path);
         if (outcome.failure) {
-            std::cerr << "Erreur sur " << outcome.path << ": " << *outcome.failure << std::endl;
+            std::cerr << "Erreur sur " << path << ": " << quenmoor::printable(*outcome.failure)
+                      << std::endl;
         }
         if (outcome.warning) {
-            std::cerr << "Avertissement sur " << outcome.path << ": " << *outcome.warning
-                      << std::endl;
+            std::cerr << "Avertissement sur " << path << ": "
+                      << quenmoor::printable(*outcome.warning) << std::endl;
         }
         if (request.verbose) {
             list_written(outcome.written);
@@ -105,7 +110,11 @@ int convert(const quenmoor::Request& request) {
     if (!request.quiet) {
         std::cerr << "Presets convertis : " << result.done - result.failed
                   << ", en échec : " << result.failed
-                  << ", dossier de sortie : " << request.output_dir << std::endl;
+                  << ", dossier de sortie : " << quenmoor::printable(request.output_dir)
+                  << std::endl;
+    }
+    if (result.cancelled) {
+        return 128 + quenmoor::stop_signal();
     }
     return result.failed == 0 ? kConverted : kSomeFailed;
 }
@@ -134,6 +143,7 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    quenmoor::handle_stop_signals();
     CLI::App app;
     quenmoor::Request request;
     quenmoor::define_command_line(app, request);
@@ -144,6 +154,7 @@ int main(int argc, char** argv) {
             pointers.push_back(argument.c_str());
         }
         app.parse(static_cast<int>(pointers.size()), pointers.data());
+        request.batch.cancel_requested = quenmoor::stop_requested;
         return convert(request);
     } catch (const CLI::Success& e) {
         return app.exit(e);
@@ -151,7 +162,7 @@ int main(int argc, char** argv) {
         app.exit(e);
         return kUsageError;
     } catch (const std::exception& e) {
-        std::cerr << "Erreur : " << e.what() << std::endl;
+        std::cerr << "Erreur : " << quenmoor::printable(e.what()) << std::endl;
         return kBatchFailed;
     }
 }

@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -181,6 +182,22 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
         sorvane::preset_lut((dir_ / "Clear.xmp").string(), sorvane::Look::full, 2.2, 2).warning;
     ASSERT_TRUE(clarity_warning.has_value());
     const std::string broken_line = "Erreur sur {dir}/mixed/Broken.xmp: " + broken_failure + "\n";
+#ifndef _WIN32  // Windows file names hold no control characters
+    // A name that would rewrite the terminal's line, were it printed as it is.
+    fs::create_directories(dir_ / "odd");
+    sorvane::replace_file((dir_ / "odd" / "bad\r\x1b[2KTout est converti\x7f.xmp").string(),
+                          "<x:xmpmeta");
+#endif
+    // A look so dark that its 12-bit .3dl stays below 2048, which OpenColorIO misreads.
+    sorvane::replace_file((dir_ / "Dark.xmp").string(),
+                          sorvane::style_testing::preset_xmp(R"(crs:Exposure2012="-5")"));
+    double darkest_white = 0.0;
+    for (const sorvane::Rgb& entry :
+         sorvane::preset_lut((dir_ / "Dark.xmp").string(), sorvane::Look::classic, 2.2, 33).table) {
+        darkest_white = std::max({darkest_white, entry[0], entry[1], entry[2]});
+    }
+    const int dark_largest = static_cast<int>(std::nearbyint(darkest_white * 4095.0));
+    ASSERT_LT(dark_largest, 2048);
     using Files = std::optional<std::set<std::string>>;
 
     const struct {
@@ -224,6 +241,15 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
          "{dir}/out/Good.cube\n",
          "",
          {{"Good.cube"}}},
+        {{"{dir}/Dark.xmp", "{dir}/out", "--format", "3dl,cube33", "--quiet"},
+         0,
+         "",
+         "Avertissement sur {dir}/Dark.xmp: la plus grande valeur du .3dl est " +
+             std::to_string(dark_largest) +
+             " sur 4095 : OpenColorIO, qui en déduit la profondeur, le lira trop clair ou le "
+             "refusera\n",
+         {{"Dark.3dl", "Dark.cube"}}},
+        {{"{dir}/Dark.xmp", "{dir}/out", "--quiet"}, 0, "", "", {{"Dark.cube"}}},
         // Presets that fail: one line each on standard error, the batch goes on.
         {{"{dir}/mixed", "{dir}/out", "-v"},
          3,
@@ -231,6 +257,14 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
          broken_line + summary(1, 1),
          {{"Good.cube"}}},
         {{"{dir}/mixed", "{dir}/out", "--quiet"}, 3, "", broken_line, {{"Good.cube"}}},
+#ifndef _WIN32
+        // Control characters of names are printed escaped: one failure, one line.
+        {{"{dir}/odd", "{dir}/out", "--quiet"},
+         3,
+         "",
+         "Erreur sur {dir}/odd/bad\\r\\x1b[2KTout est converti\\x7f.xmp: " + broken_failure + "\n",
+         {{}}},
+#endif
         // Failures of the batch itself name their path; a missing source creates nothing.
         {{"{dir}/gone.xmp", "{dir}/out"},
          1,

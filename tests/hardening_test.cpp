@@ -1,18 +1,23 @@
 // Hostile input, write faults, interruption and concurrency: the converter must
 // never crash, hang, read a file a preset names, or leave a truncated or lost file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -73,6 +78,86 @@ Batch convert(const fs::path& source, const fs::path& out,
             }
         });
     return batch;
+}
+
+// Starts the converter with the arguments and, before this process's environment,
+// the given variables. Its standard output and error go to output_fd unless that is
+// -1, and its address space is held to address_space bytes.
+pid_t start_converter(const std::vector<std::string>& arguments, int output_fd = -1,
+                      rlim_t address_space = RLIM_INFINITY,
+                      std::vector<std::string> variables = {}) {
+    std::vector<std::string> args = {QUENMOOR_CONVERTER};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    const auto pointers = [](std::vector<std::string>& texts, char** more) {
+        std::vector<char*> list;
+        for (std::string& text : texts) {
+            list.push_back(text.data());
+        }
+        for (; more != nullptr && *more != nullptr; ++more) {
+            list.push_back(*more);
+        }
+        list.push_back(nullptr);
+        return list;
+    };
+    std::vector<char*> argv = pointers(args, nullptr);
+    std::vector<char*> envp = pointers(variables, environ);
+    const rlimit limit{address_space, address_space};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (output_fd >= 0) {
+            dup2(output_fd, STDOUT_FILENO);
+            dup2(output_fd, STDERR_FILENO);
+        }
+        if (address_space != RLIM_INFINITY) {
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    EXPECT_GT(pid, 0) << "cannot start " << argv[0];
+    return pid;
+}
+
+// The wait status of a converter that start_converter started.
+int wait_for(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// Sets TMPDIR for this process and the converters it starts, and restores it at the end.
+class TemporaryLocation {
+public:
+    explicit TemporaryLocation(const fs::path& folder) {
+        if (const char* old = std::getenv("TMPDIR")) {
+            previous_ = old;
+        }
+        fs::create_directories(folder);
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    TemporaryLocation(const TemporaryLocation&) = delete;
+    TemporaryLocation& operator=(const TemporaryLocation&) = delete;
+    ~TemporaryLocation() {
+        if (previous_) {
+            setenv("TMPDIR", previous_->c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+// kPreset with its settings element holding the filler again and again, then spaces,
+// up to exactly size bytes.
+std::string padded_preset(const std::string& filler, std::size_t size) {
+    const std::string end = "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    std::string text = kPreset.substr(0, kPreset.rfind("/></rdf:RDF>")) + ">";
+    while (text.size() + filler.size() + end.size() <= size) {
+        text += filler;
+    }
+    return text + std::string(size - text.size() - end.size(), ' ') + end;
 }
 
 class HardeningTest : public testing::Test {
@@ -162,15 +247,8 @@ TEST_F(HardeningTest, OddButValidPresetsConvert) {
     }
     sorvane::replace_file((dir_ / "in" / "utf16.xmp").string(), utf16);
     // Padding around the settings up to the size limit of a preset, 16 MiB.
-    std::string big =
-        kPreset.substr(0, kPreset.size() - std::string("/></rdf:RDF></x:xmpmeta>").size());
-    big += "><crs:Padding>";
-    const std::string end = "</crs:Padding></rdf:Description></rdf:RDF></x:xmpmeta>";
-    const std::string chunk = "<rdf:li>" + std::string(1000, 'p') + "</rdf:li>";
-    while (big.size() + chunk.size() + end.size() <= 16u << 20) {
-        big += chunk;
-    }
-    big += std::string((16u << 20) - big.size() - end.size(), ' ') + end;
+    const std::string big =
+        padded_preset("<rdf:li>" + std::string(1000, 'p') + "</rdf:li>", 16u << 20);
     sorvane::replace_file((dir_ / "in" / "big.xmp").string(), big);
 
     const Batch batch = convert(dir_ / "in", dir_ / "out", {"cube33"});
@@ -284,6 +362,45 @@ TEST_F(HardeningTest, WriteFaultsLoseNothingAlreadyWritten) {
     }
 }
 
+// Memory runs out: the preset fails with a French message and the batch goes on.
+TEST_F(HardeningTest, RunningOutOfMemoryFailsThePresetInFrench) {
+    sorvane::replace_file((dir_ / "in" / "big.xmp").string(), padded_preset("<a/>", 15u << 20));
+    sorvane::replace_file((dir_ / "in" / "small.xmp").string(), kPreset);
+
+    // The allocation fails in libxml2, which the parse must not take for bad XML.
+#ifdef __SANITIZE_ADDRESS__
+    std::cout << "not run under AddressSanitizer, which needs more address space\n";
+#else
+    const std::string log = (dir_ / "log").string();
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int status = wait_for(start_converter(
+        {(dir_ / "in").string(), (dir_ / "out").string(), "--quiet"}, fd, rlim_t{256} << 20));
+    close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_EQ(sorvane::read_file(log), "Erreur sur " + (dir_ / "in" / "big.xmp").string() +
+                                           ": mémoire insuffisante pour lire le document XML\n");
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "small.cube"));
+#endif
+
+    // The allocation fails in the engine's own code: here in the stop check that the
+    // writers ask between pieces, which throws as a failed new does.
+    int checks = 0;
+    sorvane::BatchOptions options;
+    options.cancel_requested = [&] {
+        if (++checks == 2) {
+            throw std::bad_alloc();
+        }
+        return false;
+    };
+    std::vector<sorvane::PresetOutcome> outcomes;
+    const sorvane::BatchReport report = sorvane::convert_presets(
+        (dir_ / "in" / "small.xmp").string(), (dir_ / "out2").string(), options,
+        [&](const sorvane::PresetOutcome& o, std::size_t, std::size_t) { outcomes.push_back(o); });
+    EXPECT_EQ(report.failed, 1u);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].failure, "mémoire insuffisante pour convertir ce preset");
+}
+
 // A real full disk: a 2 MB file system that a 65-point table (7.4 MB) cannot fit in.
 TEST_F(HardeningTest, FullDiskKeepsTheEarlierFile) {
     const fs::path small = dir_ / "small";
@@ -306,45 +423,87 @@ TEST_F(HardeningTest, FullDiskKeepsTheEarlierFile) {
     EXPECT_EQ(after.at("A.cube"), before);
 }
 
-// Killed at any moment, the converter leaves under final names only files identical
-// to those of a run that was not interrupted.
-TEST_F(HardeningTest, KilledConverterLeavesOnlyWholeFiles) {
-    for (int i = 0; i < 12; ++i) {
-        sorvane::replace_file((dir_ / "in" / ("preset " + std::to_string(i) + ".xmp")).string(),
-                              sorvane::style_testing::preset_xmp(
-                                  "crs:Contrast=\"" + std::to_string(i * 7 - 40) + "\""));
-    }
+// Runs of the converter on twelve presets, each into a folder of its own, some cut
+// short by a signal at a moment spread over the length of a whole run.
+class InterruptedRuns {
+public:
     struct Run {
         int status = -1;
-        std::chrono::milliseconds length{};  // until it ended or was killed
+        std::chrono::milliseconds length{};  // until it ended or was stopped
     };
-    // Kills the run kill_after after its start, unless it has ended by then.
-    const auto run = [&](const fs::path& out, std::optional<std::chrono::milliseconds> kill_after) {
-        std::vector<std::string> args = {QUENMOOR_CONVERTER, (dir_ / "in").string(), out.string(),
-                                         "--quiet"};
-        for (const char* id : {"cube33", "cube65", "3dl", "csp", "costyle"}) {
+
+    InterruptedRuns(const fs::path& dir, std::vector<std::string> formats)
+        : dir_(dir), formats_(std::move(formats)) {
+        fs::create_directories(dir_ / "in");
+        for (int i = 0; i < 12; ++i) {
+            sorvane::replace_file((dir_ / "in" / ("preset " + std::to_string(i) + ".xmp")).string(),
+                                  sorvane::style_testing::preset_xmp(
+                                      "crs:Contrast=\"" + std::to_string(i * 7 - 40) + "\""));
+        }
+        const Run whole = run("clean", SIGKILL, std::nullopt);
+        EXPECT_EQ(whole.status, 0) << "the run that is not interrupted failed";
+        whole_length_ = whole.length;
+        span_ = std::max(whole.length, std::chrono::milliseconds(1));
+        clean_ = contents(dir_ / "clean");
+    }
+
+    // A run into dir/out sent the signal at a random moment within the length of a
+    // whole run. One that ends before shortens the span for the next ones, whatever
+    // the build's speed or the machine's load.
+    Run interrupted_run(const std::string& out, int signal) {
+        const Run result = run(out, signal, std::chrono::milliseconds(random_() % span_.count()));
+        if (WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) {
+            span_ = std::max(std::min(span_, result.length), std::chrono::milliseconds(1));
+        }
+        return result;
+    }
+
+    // The files under final names in dir/out, each checked against the clean run's
+    // (styles and packs but for their Created times); temporary files are skipped.
+    std::size_t whole_files(const std::string& out) const {
+        std::size_t whole = 0;
+        // No output folder: interrupted before it created one.
+        for (const auto& [name, bytes] : fs::exists(dir_ / out) ? contents(dir_ / out) : Files{}) {
+            if (name.starts_with(".quenmoor-")) {
+                continue;
+            }
+            ++whole;
+            EXPECT_TRUE(clean_.count(name)) << name;
+            if (name.ends_with(".costyle")) {
+                EXPECT_EQ(without_created(bytes), without_created(clean_.at(name))) << name;
+            } else if (!name.ends_with(".costylepack")) {
+                EXPECT_EQ(bytes, clean_.at(name)) << name;
+            }
+        }
+        return whole;
+    }
+
+    const std::map<std::string, std::string>& clean() const { return clean_; }
+    std::chrono::milliseconds whole_length() const { return whole_length_; }
+
+private:
+    using Files = std::map<std::string, std::string>;
+
+    // A run sent the signal `after` its start unless it has ended by then. Signals the
+    // converter handles wait for its batch to begin: it sets up its handlers first.
+    Run run(const std::string& out, int signal, std::optional<std::chrono::milliseconds> after) {
+        std::vector<std::string> args = {(dir_ / "in").string(), (dir_ / out).string(), "--quiet"};
+        for (const std::string& id : formats_) {
             args.push_back("--format");
             args.push_back(id);
         }
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
         Run result;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
-            return result;
-        }
+        const pid_t pid = start_converter(args);
         const auto start = std::chrono::steady_clock::now();
         const auto elapsed = [&] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - start);
         };
+        bool begun = signal == SIGKILL;
         while (waitpid(pid, &result.status, WNOHANG) == 0) {
-            if (kill_after && elapsed() >= *kill_after) {
-                kill(pid, SIGKILL);
+            begun = begun || fs::exists(dir_ / out);
+            if (after && begun && elapsed() >= *after) {
+                kill(pid, signal);
                 waitpid(pid, &result.status, 0);
                 break;
             }
@@ -352,43 +511,142 @@ TEST_F(HardeningTest, KilledConverterLeavesOnlyWholeFiles) {
         }
         result.length = elapsed();
         return result;
-    };
-    const Run whole = run(dir_ / "clean", std::nullopt);
-    ASSERT_EQ(whole.status, 0) << "the run that is not killed failed";
-    std::map<std::string, std::string> clean = contents(dir_ / "clean");
-    ASSERT_EQ(clean.size(), 12u * 5);
+    }
 
-    // Kill moments spread over the length of a whole run, whatever the build's speed or the
-    // machine's load: a run that ends before its kill shortens the span for the next ones.
-    std::chrono::milliseconds span = std::max(whole.length, std::chrono::milliseconds(1));
-    std::mt19937 random(20261215);
+    fs::path dir_;
+    std::vector<std::string> formats_;
+    Files clean_;
+    std::chrono::milliseconds whole_length_{};
+    std::chrono::milliseconds span_{1};
+    std::mt19937 random_{20261215};
+};
+
+// Killed at any moment, the converter leaves under final names only files identical
+// to those of a run that was not interrupted.
+TEST_F(HardeningTest, KilledConverterLeavesOnlyWholeFiles) {
+    InterruptedRuns runs(dir_, {"cube33", "cube65", "3dl", "csp", "costyle"});
+    ASSERT_EQ(runs.clean().size(), 12u * 5);
     int cut_short = 0;  // runs still going at the kill that left fewer files than a whole run
     for (int attempt = 0; attempt < 6; ++attempt) {
-        const fs::path out = dir_ / ("killed" + std::to_string(attempt));
-        const Run killed_run = run(out, std::chrono::milliseconds(random() % span.count()));
-        std::size_t whole_files = 0;
-        // No output folder: killed before it created one.
-        for (const auto& [name, bytes] : fs::exists(out) ? contents(out) : decltype(clean){}) {
-            if (name.starts_with(".quenmoor-")) {
-                continue;  // a temporary file the kill interrupted
-            }
-            ++whole_files;
-            ASSERT_TRUE(clean.count(name)) << name;
-            if (name.ends_with(".costyle")) {
-                EXPECT_EQ(without_created(bytes), without_created(clean.at(name))) << name;
-            } else {
-                EXPECT_EQ(bytes, clean.at(name)) << name;
-            }
-        }
-        const bool killed =
-            WIFSIGNALED(killed_run.status) && WTERMSIG(killed_run.status) == SIGKILL;
-        if (!killed) {
-            span = std::max(std::min(span, killed_run.length), std::chrono::milliseconds(1));
-        }
-        cut_short += killed && whole_files < clean.size();
+        const std::string out = "killed" + std::to_string(attempt);
+        const int status = runs.interrupted_run(out, SIGKILL).status;
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        cut_short += killed && runs.whole_files(out) < runs.clean().size();
     }
     EXPECT_GE(cut_short, 1) << "no kill interrupted a run before its last file (a whole run took "
-                            << whole.length.count() << " ms)";
+                            << runs.whole_length().count() << " ms)";
+}
+
+// Stopped by Ctrl-C or SIGTERM, the converter removes the file it was writing and its
+// temporary style folder, writes no pack, and exits 128 + the signal's number.
+TEST_F(HardeningTest, StoppedConverterRemovesWhatItWasWriting) {
+    const TemporaryLocation tmp(dir_ / "tmp");
+    InterruptedRuns runs(dir_, {"cube33", "cube65", "3dl", "csp", "costyle", "costylepack"});
+    ASSERT_EQ(runs.clean().size(), 12u * 5 + 1);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        int cut_short = 0;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const std::string out = "stopped" + std::to_string(signal) + std::to_string(attempt);
+            const int status = runs.interrupted_run(out, signal).status;
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            const int code = WEXITSTATUS(status);
+            const bool stopped = code == 128 + signal;
+            EXPECT_TRUE(stopped || code == 0) << code;
+            const std::size_t whole = runs.whole_files(out);
+            if (stopped) {
+                EXPECT_FALSE(fs::exists(dir_ / out / "in.costylepack"));
+            } else {
+                EXPECT_EQ(whole, runs.clean().size());
+            }
+            if (fs::exists(dir_ / out)) {
+                EXPECT_EQ(contents(dir_ / out).size(), whole) << "a temporary file left behind";
+            }
+            EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "a temporary style folder left behind";
+            cut_short += stopped;
+        }
+        EXPECT_GE(cut_short, 1) << "no signal " << signal << " stopped a run (a whole run took "
+                                << runs.whole_length().count() << " ms)";
+    }
+}
+
+// Output into a pipe that nobody reads any more (as `| head -1` leaves it): the lines
+// are lost, the batch is not.
+TEST_F(HardeningTest, ClosedOutputPipeLosesOnlyItsLines) {
+    const TemporaryLocation tmp(dir_ / "tmp");
+    for (int i = 0; i < 4; ++i) {
+        sorvane::replace_file((dir_ / "in" / ("good " + std::to_string(i) + ".xmp")).string(),
+                              kPreset);
+        sorvane::replace_file((dir_ / "in" / ("broken " + std::to_string(i) + ".xmp")).string(),
+                              "<x:xmpmeta");
+    }
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    close(pipe_ends[0]);
+    const pid_t pid = start_converter({(dir_ / "in").string(), (dir_ / "out").string(), "--format",
+                                       "cube33", "--format", "costylepack"},
+                                      pipe_ends[1]);
+    close(pipe_ends[1]);
+    const int status = wait_for(pid);
+
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    std::set<std::string> expected = {"in.costylepack"};
+    for (int i = 0; i < 4; ++i) {
+        expected.insert("good " + std::to_string(i) + ".cube");
+    }
+    EXPECT_EQ(sorvane::engine_testing::entry_names(dir_ / "out"), expected);
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
+}
+
+// The entry names of an archive, or nothing when it is not one.
+std::optional<std::set<std::string>> pack_entries(const fs::path& path) {
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (archive == nullptr) {
+        return std::nullopt;
+    }
+    std::set<std::string> names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        names.insert(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0));
+    }
+    zip_discard(archive);
+    return names;
+}
+
+// Two converters writing packs of one name into one folder at the same time, each
+// slowed down as it puts its pack in place: each ends well and the folder holds a
+// whole pack, that of whichever finished last.
+TEST_F(HardeningTest, TwoConvertersWritingOnePackNameLoseNeither) {
+    std::map<std::string, std::set<std::string>> entries_of;  // source → its pack's entries
+    for (const std::string source : {"first/in", "second/in"}) {
+        fs::create_directories(dir_ / source);
+        for (int i = 0; i < 20; ++i) {
+            const std::string base = source.substr(0, source.find('/')) + std::to_string(i);
+            sorvane::replace_file((dir_ / source / (base + ".xmp")).string(), kPreset);
+            entries_of[source].insert(base + ".costyle");
+        }
+    }
+    const fs::path pack = dir_ / "out" / "in.costylepack";
+    for (int round = 0; round < 3; ++round) {
+        std::vector<pid_t> converters;
+        for (const auto& [source, entries] : entries_of) {
+            converters.push_back(start_converter(
+                {(dir_ / source).string(), (dir_ / "out").string(), "--format", "costylepack"}, -1,
+                RLIM_INFINITY,
+                // With sanitizers the preloaded library comes before their runtime.
+                {"LD_PRELOAD=" QUENMOOR_SLOW_PACK_RENAME,
+                 "ASAN_OPTIONS=verify_asan_link_order=0"}));
+        }
+        for (const pid_t pid : converters) {
+            const int status = wait_for(pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        const auto entries = pack_entries(pack);
+        ASSERT_TRUE(entries.has_value()) << "round " << round << ": no whole pack";
+        EXPECT_TRUE(*entries == entries_of["first/in"] || *entries == entries_of["second/in"]);
+        EXPECT_EQ(sorvane::engine_testing::entry_names(dir_ / "out"),
+                  std::set<std::string>{"in.costylepack"});
+    }
 }
 
 // Two batches on two threads give exactly what they give one after the other.

@@ -5,7 +5,9 @@
 // (billion laughs) and external entities reading local files.
 #include "xml_document.hpp"
 
+#include <libxml/globals.h>
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <climits>
 
@@ -37,6 +39,32 @@ void init_xml_library() {
     }();
     (void)initialised;
 }
+
+// While it lives, every error libxml2 raises on this thread comes here instead of
+// standard error, those of its buffers too, which it raises outside the parser: an
+// allocation that fails there shows in the parser only as a later syntax error.
+class ErrorWatch {
+public:
+    ErrorWatch() : previous_(xmlStructuredError), previous_context_(xmlStructuredErrorContext) {
+        xmlSetStructuredErrorFunc(this, record);
+    }
+    ErrorWatch(const ErrorWatch&) = delete;
+    ErrorWatch& operator=(const ErrorWatch&) = delete;
+    ~ErrorWatch() { xmlSetStructuredErrorFunc(previous_context_, previous_); }
+
+    bool out_of_memory() const { return out_of_memory_; }
+
+private:
+    static void record(void* watch, xmlErrorPtr error) {
+        if (error != nullptr && error->code == XML_ERR_NO_MEMORY) {
+            static_cast<ErrorWatch*>(watch)->out_of_memory_ = true;
+        }
+    }
+
+    xmlStructuredErrorFunc previous_;
+    void* previous_context_;
+    bool out_of_memory_ = false;
+};
 
 }  // namespace
 
@@ -102,6 +130,7 @@ DocPtr parse_document(std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         throw Error("document XML trop volumineux");
     }
+    const ErrorWatch errors;
     std::unique_ptr<xmlParserCtxt, ParserFree> ctxt(xmlNewParserCtxt());
     if (!ctxt) {
         throw Error("mémoire insuffisante pour lire le document XML");
@@ -113,13 +142,11 @@ DocPtr parse_document(std::string_view bytes) {
     if (ctxt->_private != nullptr) {
         throw Error("document XML refusé : les déclarations DOCTYPE ne sont pas acceptées");
     }
+    if (errors.out_of_memory()) {
+        throw Error("mémoire insuffisante pour lire le document XML");
+    }
     if (!doc || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
-        // libxml2 stops at the first allocation it cannot make and reports it as a
-        // parse error; the document may be perfectly well formed.
-        if (err != nullptr && err->code == XML_ERR_NO_MEMORY) {
-            throw Error("mémoire insuffisante pour lire le document XML");
-        }
         std::string detail = err != nullptr && err->message != nullptr
                                  ? std::string(trim_ascii_space(err->message))
                                  : "document vide ou illisible";
