@@ -159,7 +159,8 @@ std::string footer() {
            "  1  la conversion elle-même a échoué (source introuvable, aucun preset, dossier\n"
            "     de sortie impossible à créer…) ; le message est sur la sortie d'erreur\n"
            "  2  erreur d'utilisation\n"
-           "  3  conversion menée à son terme, mais des presets ont échoué\n";
+           "  3  conversion menée à son terme, mais des presets ont échoué\n"
+           "  130, 143  arrêtée par Ctrl-C ou SIGTERM, sans fichier à moitié écrit\n";
 }
 
 // The option a CLI11 message is about: the longest option name it mentions.

@@ -421,7 +421,7 @@ TEST_F(ConverterTest, HelpNamesFormatsGammaExamplesAndExitStatuses) {
          {"Utilisation : quenmoor-convert", "--recursive", "--verbose", "--quiet",
           "Gamma : avec le rendu classic, le gamma de sortie",
           "avec le rendu full, l'encodage des images", "Exemples :\n  quenmoor-convert ",
-          "Codes de sortie :\n  0 ", "\n  3  "}) {
+          "Codes de sortie :\n  0 ", "\n  3  ", "\n  130, 143  "}) {
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
     }
     EXPECT_EQ(help.out.find("REQUIRED"), std::string::npos);
