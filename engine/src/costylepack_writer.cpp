@@ -109,6 +109,7 @@ void StylePack::commit() {
         // libzip writes through a temporary file of its own and renames it over ours,
         // so a failed close leaves no partial archive; it reads the styles only now,
         // so a pack of thousands of them is never held in memory.
+        file_.hand_over();
         if (zip_close(archive_) != 0) {
             fail(what_);
         }

@@ -38,7 +38,7 @@ private:
 
     std::string output_path_;
     std::string what_;
-    ReplacingFile file_;  // holds the temporary name, which libzip fills at commit
+    ReplacingFile file_;  // holds the temporary name, which libzip replaces at commit
     zip* archive_ = nullptr;
     bool empty_ = true;
 };

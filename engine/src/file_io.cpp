@@ -236,7 +236,10 @@ void ReplacingFile::flush() {
     used_ = 0;
 }
 
-void ReplacingFile::commit() {
+void ReplacingFile::hand_over() {
+    if (fd_ < 0) {
+        return;
+    }
     flush();
     const int fd = fd_;
     fd_ = -1;
@@ -244,6 +247,10 @@ void ReplacingFile::commit() {
     if (::close(fd) != 0) {
         fail(errno);
     }
+}
+
+void ReplacingFile::commit() {
+    hand_over();
     rename_over(temp_path_, path_, "écriture impossible de " + path_);
     committed_ = true;
 }

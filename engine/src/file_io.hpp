@@ -58,6 +58,9 @@ public:
 
     // The temporary name, for writers that fill it by other means than append().
     const std::string& temporary_path() const { return temp_path_; }
+    // Writes out and closes the temporary file, so that such a writer can replace it
+    // (Windows refuses to replace an open file); commit() then only moves it into place.
+    void hand_over();
 
 private:
     void flush();
