@@ -1,7 +1,6 @@
 // A batch: every preset of a file or folder converted into the requested formats.
 // Failures inside one preset are reported for that preset and the batch goes on;
 // failures of the batch itself (source, output folder, style pack) are thrown.
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <new>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include "batch_support.hpp"
 #include "file_io.hpp"
@@ -18,6 +18,7 @@
 #include "path_text.hpp"
 #include "sorvane/engine.hpp"
 #include "style_steps.hpp"
+#include "text_util.hpp"
 #include "xml_document.hpp"
 
 namespace fs = std::filesystem;
@@ -29,10 +30,7 @@ bool has_xmp_extension(std::string_view name) {
     if (name.size() < 4) {
         return false;
     }
-    std::string tail(name.substr(name.size() - 4));
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == ".xmp";
+    return lower_ascii(std::string(name.substr(name.size() - 4))) == ".xmp";
 }
 
 void check_request(double gamma, const std::vector<FormatId>& formats) {
@@ -132,6 +130,13 @@ PresetReading read_preset(const std::string& path, Look look) {
     return {std::move(reading.style), std::move(reading.settings), std::move(reading.warning)};
 }
 
+Lattice lattice_for(const PresetReading& preset, int size, double gamma) {
+    if (preset.full) {
+        return WholeTable{full_look::build_table(*preset.full, size, gamma), size};
+    }
+    return synthesise_lut(preset.style, size, gamma);
+}
+
 // Adds a warning to those already there, if any.
 void add_warning(std::optional<std::string>& warnings, const std::optional<std::string>& more) {
     if (more) {
@@ -155,10 +160,7 @@ void write_lut_files(const PresetReading& preset, const BatchOptions& options,
         const int size = row.format.lattice_size;
         auto [lattice, added] = lattices.try_emplace(size);
         if (added) {
-            lattice->second =
-                preset.full ? Lattice(WholeTable{
-                                  full_look::build_table(*preset.full, size, options.gamma), size})
-                            : Lattice(synthesise_lut(preset.style, size, options.gamma));
+            lattice->second = lattice_for(preset, size, options.gamma);
         }
         const std::string path =
             join_path(output_folder, output_file_name(row.format, base, options.formats));
@@ -175,11 +177,11 @@ void write_lut_files(const PresetReading& preset, const BatchOptions& options,
 // one wrote.
 void claim_output_name(std::map<std::string, std::string>& owners, const std::string& name,
                        const std::string& path) {
-    std::string key = name;
 #ifdef _WIN32
     // Names that differ only in letter case name one file there.
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string key = lower_ascii(name);
+#else
+    const std::string& key = name;
 #endif
     const auto [owner, claimed] = owners.try_emplace(key, path);
     if (!claimed) {
@@ -272,10 +274,11 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
 PresetLut preset_lut(const std::string& path, Look look, double gamma, int size) {
     check_request(gamma, {});
     const PresetReading preset = read_preset(path, look);
-    if (preset.full) {
-        return {full_look::build_table(*preset.full, size, gamma), preset.warning};
+    Lattice lattice = lattice_for(preset, size, gamma);
+    if (auto* whole = std::get_if<WholeTable>(&lattice)) {
+        return {std::move(whole->entries), preset.warning};
     }
-    return {expand(synthesise_lut(preset.style, size, gamma)), std::nullopt};
+    return {expand(std::get<SeparableLut>(lattice)), preset.warning};
 }
 
 PresetObserver reporting_observer(ProgressCallback progress_callback) {

@@ -30,9 +30,9 @@ void three_dl(const std::string& path, const Lattice& lattice, std::string_view)
 // the white: below 2048 it takes a 12-bit table for 10 or 8 bits and reads it 4 or 16
 // times too bright, and below 128 it refuses it.
 std::optional<std::string> dim_three_dl(const Lattice& lattice) {
-    const auto* lut = std::get_if<SeparableLut>(&lattice);
-    const int largest = lut != nullptr ? largest_twelve_bit(*lut)
-                                       : largest_twelve_bit(std::get<WholeTable>(lattice).entries);
+    int largest = 0;
+    pass_lattice(lattice,
+                 [&](const auto& lut, const auto&...) { largest = largest_twelve_bit(lut); });
     if (largest >= 2048) {
         return std::nullopt;
     }

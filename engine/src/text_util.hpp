@@ -17,6 +17,16 @@ inline bool is_ascii_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+// ASCII letters in lower case, other bytes kept, whatever the locale.
+inline std::string lower_ascii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
 inline std::string_view trim_ascii_space(std::string_view s) {
     while (!s.empty() && is_ascii_space(s.front())) {
         s.remove_prefix(1);
