@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "full_look.hpp"
+#include "look/full_look.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

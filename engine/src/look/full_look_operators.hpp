@@ -1,0 +1,136 @@
+// The operators of the full look, each prepared once per table from the settings
+// and applied to every lattice entry in linear ProPhoto RGB. The formulas, their
+// order and the reasons for them are in docs/looks.md. A prepare_… function gives
+// nullopt when its settings are neutral, so the operator is skipped.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "look/full_look.hpp"
+#include "look/full_look_colour.hpp"
+
+namespace sorvane::full_look {
+
+// The settings clamped to their sliders' ranges; a value that is not finite
+// becomes the neutral one.
+Settings bounded(const Settings& settings);
+
+// One-dimensional tone maps of a perceptual value p (sRGB-encoded ProPhoto).
+double expose(double p, double stops);
+double apply_contrast(double p, double amount);
+double apply_highlights(double p, double amount);
+double apply_shadows(double p, double amount);
+double apply_whites(double p, double amount);
+double apply_blacks(double p, double amount);
+double apply_parametric(double p, const ParametricCurve& curve);
+
+// Exposure, basic tone, parametric and master curves folded into one dense table
+// from linear light to linear light, sampled on the perceptual value, applied
+// hue-preservingly; then the red, green and blue curves, one table each.
+class ToneTables {
+public:
+    static constexpr double kMaxEncoded = 2.0;  // room for white-balance gains above white
+    static constexpr int kSteps = 8192;
+
+    explicit ToneTables(const Settings& settings);
+    void apply(Rgb& c) const;
+
+private:
+    std::vector<double> master_;                  // empty when neutral
+    std::array<std::vector<double>, 3> channel_;  // empty without that channel's curve
+};
+std::optional<ToneTables> prepare_tone(const Settings& settings);
+
+// A smooth periodic function of hue through one value per band, at the band
+// nodes Red 0°, Orange 30°, Yellow 60°, Green 120°, Aqua 180°, Blue 240°,
+// Purple 270°, Magenta 300°. Between two nodes the weights are 1 − S(t) and
+// S(t), S the smooth step: overlapping tents that always sum to 1.
+class HueCurve {
+public:
+    struct Position {
+        std::size_t band = 0;  // the node at or below the hue
+        double next_weight = 0.0;
+    };
+    static Position locate(double hue);
+
+    explicit HueCurve(const std::array<double, kBands.size()>& values) : values_(values) {}
+    double operator()(Position at) const {
+        const double low = values_[at.band];
+        return low + at.next_weight * (values_[(at.band + 1) % values_.size()] - low);
+    }
+    bool neutral() const;
+
+private:
+    std::array<double, kBands.size()> values_;
+};
+
+class HslOperator {
+public:
+    explicit HslOperator(const Settings& settings);
+    void apply(Rgb& c) const;
+    bool neutral() const;
+
+private:
+    HueCurve shift_;       // degrees
+    HueCurve saturation_;  // factor − 1
+    HueCurve luminance_;   // stops at full saturation
+};
+std::optional<HslOperator> prepare_hsl(const Settings& settings);
+
+struct Vibrance {
+    double amount;  // −1…+1
+    void apply(Rgb& c) const;
+};
+std::optional<Vibrance> prepare_vibrance(const Settings& settings);
+
+struct Saturation {
+    double factor;  // 0…2
+    void apply(Rgb& c) const { scale_chroma(c, factor); }
+};
+std::optional<Saturation> prepare_saturation(const Settings& settings);
+
+// The primaries turned about the grey axis and scaled, white kept.
+struct CalibrationMatrix {
+    Mat3 matrix;
+    void apply(Rgb& c) const;
+};
+std::optional<CalibrationMatrix> prepare_calibration(const Settings& settings);
+
+struct ShadowTint {
+    Rgb gain;
+    void apply(Rgb& c) const;
+};
+std::optional<ShadowTint> prepare_shadow_tint(const Settings& settings);
+
+class GrayscaleMix {
+public:
+    explicit GrayscaleMix(const Settings& settings);
+    void apply(Rgb& c) const;
+
+private:
+    HueCurve stops_;
+};
+std::optional<GrayscaleMix> prepare_grayscale(const Settings& settings);
+
+class ColourGrading {
+public:
+    explicit ColourGrading(const ColorGrade& grade);
+    void apply(Rgb& c) const;
+    bool neutral() const;
+
+private:
+    struct Zone {
+        std::optional<Rgb> gain;  // none when the zone's saturation is 0
+        double stops = 0.0;
+    };
+    static Zone zone(const HslShift& wheel);
+
+    std::array<Zone, 4> zones_;  // shadows, midtones, highlights, global
+    double crossover_;
+    double half_width_;
+};
+std::optional<ColourGrading> prepare_grading(const Settings& settings);
+
+}  // namespace sorvane::full_look

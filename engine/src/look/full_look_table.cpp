@@ -1,0 +1,138 @@
+// The full look's table: every lattice entry decoded, taken to linear ProPhoto
+// RGB, rendered by the operators in the order of docs/looks.md, taken back and
+// encoded again. Each entry depends on its input alone, so the lattice is split
+// into blue slices over threads and the table is the same whatever their number.
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+#include "look/full_look.hpp"
+#include "look/full_look_operators.hpp"
+#include "look/lattice.hpp"
+
+namespace sorvane::full_look {
+namespace {
+
+struct Pipeline {
+    std::optional<Mat3> white_balance;
+    std::optional<ToneTables> tone;
+    std::optional<HslOperator> hsl;
+    std::optional<Vibrance> vibrance;
+    std::optional<Saturation> saturation;
+    std::optional<CalibrationMatrix> calibration;
+    std::optional<ShadowTint> shadow_tint;
+    std::optional<GrayscaleMix> grayscale;
+    std::optional<ColourGrading> grading;
+
+    bool neutral() const {
+        return !white_balance && !tone && !hsl && !vibrance && !saturation && !calibration &&
+               !shadow_tint && !grayscale && !grading;
+    }
+};
+
+std::optional<Mat3> prepare_white_balance(const Settings& s) {
+    if (s.temperature == 0.0 && s.tint == 0.0) {
+        return std::nullopt;
+    }
+    return white_balance_shift(s.temperature, s.tint);
+}
+
+Pipeline prepare(const Settings& settings) {
+    const Settings s = bounded(settings);
+    return {prepare_white_balance(s), prepare_tone(s),       prepare_hsl(s),
+            prepare_vibrance(s),      prepare_saturation(s), prepare_calibration(s),
+            prepare_shadow_tint(s),   prepare_grayscale(s),  prepare_grading(s)};
+}
+
+template <class Operator>
+void apply(const std::optional<Operator>& op, Rgb& c) {
+    if (op) {
+        op->apply(c);
+    }
+}
+
+// Linear image RGB in, linear image RGB out.
+Rgb render(const Pipeline& p, const Rgb& image) {
+    Rgb c = apply_about_grey(kImageToProPhoto, image);
+    if (p.white_balance) {
+        c = *p.white_balance * c;
+    }
+    apply(p.tone, c);
+    apply(p.hsl, c);
+    apply(p.vibrance, c);
+    apply(p.saturation, c);
+    apply(p.calibration, c);
+    apply(p.shadow_tint, c);
+    apply(p.grayscale, c);
+    apply(p.grading, c);
+    return apply_about_grey(kProPhotoToImage, c);
+}
+
+// Below this many entries a second thread costs more than it saves.
+constexpr std::size_t kEntriesPerThread = 4096;
+
+// Runs slice(b) for every b in [0, size): thread t takes b = t, t + threads, …
+template <class Slice>
+void for_each_slice(int size, unsigned threads, const Slice& slice) {
+    const auto run = [&](unsigned first, unsigned step) {
+        for (auto b = static_cast<int>(first); b < size; b += static_cast<int>(step)) {
+            slice(b);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(run, t, threads);
+        } catch (const std::system_error&) {
+            // No thread to spare: this one does the remaining slices.
+            for (unsigned rest = t; rest < threads; ++rest) {
+                run(rest, threads);
+            }
+            break;
+        }
+    }
+    run(0, threads);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+}
+
+}  // namespace
+
+LutTable build_table(const Settings& settings, int size, double gamma, unsigned threads) {
+    check_lut_size(size);
+    const Pipeline pipeline = prepare(settings);
+    if (pipeline.neutral()) {
+        return generate_identity_grid(size);
+    }
+    std::vector<double> decoded(static_cast<std::size_t>(size));
+    for (int k = 0; k < size; ++k) {
+        decoded[k] = std::pow(lattice_value(k, size), gamma);
+    }
+    const PowerFunction encode(1.0 / gamma);
+    const auto n = static_cast<std::size_t>(size);
+    LutTable table(n * n * n);
+    const auto slice = [&](int b) {
+        for (int g = 0; g < size; ++g) {
+            for (int r = 0; r < size; ++r) {
+                const Rgb out = render(pipeline, {decoded[r], decoded[g], decoded[b]});
+                Rgb& entry = table[(b * n + g) * n + r];
+                for (int k = 0; k < 3; ++k) {
+                    // The comparison form sends NaN to 0 as well.
+                    entry[k] = out[k] > 0.0 ? std::min(encode(std::min(out[k], 1.0)), 1.0) : 0.0;
+                }
+            }
+        }
+    };
+    const auto most =
+        static_cast<unsigned>(std::clamp<std::size_t>(table.size() / kEntriesPerThread, 1, n));
+    for_each_slice(size, std::clamp(threads, 1u, most), slice);
+    return table;
+}
+
+LutTable build_table(const Settings& settings, int size, double gamma) {
+    return build_table(settings, size, gamma, std::thread::hardware_concurrency());
+}
+
+}  // namespace sorvane::full_look

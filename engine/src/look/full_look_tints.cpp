@@ -1,0 +1,89 @@
+// Tints by luminance zone: the calibration shadow tint and colour grading.
+#include "look/full_look_operators.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane::full_look {
+namespace {
+
+// A tint at saturation 100 multiplies like a display colour of HSV saturation
+// 0.5 divided by its luminance: already a strong cast.
+constexpr double kTintSaturationAt100 = 0.5;
+// Tints fade out over the top of the range so that white stays white.
+constexpr double kWhiteFade = 0.15;
+
+void apply_gain(Rgb& c, const Rgb& gain, double weight) {
+    for (int k = 0; k < 3; ++k) {
+        c[k] *= 1.0 + weight * (gain[k] - 1.0);
+    }
+}
+
+// Perceived luminance: the readout encoding of Y.
+double perceived_luminance(const Rgb& c) {
+    return kSrgb.encode(luminance(c));
+}
+
+}  // namespace
+
+void ShadowTint::apply(Rgb& c) const {
+    apply_gain(c, gain, 1.0 - smoothstep(perceived_luminance(c) / 0.6));
+}
+
+std::optional<ShadowTint> prepare_shadow_tint(const Settings& settings) {
+    const double tint = settings.calibration.shadow_tint;
+    if (tint == 0.0) {
+        return std::nullopt;
+    }
+    return ShadowTint{
+        tint_gain(tint > 0.0 ? 300.0 : 120.0, std::abs(tint) / 100.0 * kTintSaturationAt100)};
+}
+
+ColourGrading::Zone ColourGrading::zone(const HslShift& wheel) {
+    Zone z;
+    if (wheel.saturation > 0.0) {
+        z.gain = tint_gain(wheel.hue, wheel.saturation / 100.0 * kTintSaturationAt100);
+    }
+    z.stops = wheel.luminance / 100.0;
+    return z;
+}
+
+ColourGrading::ColourGrading(const ColorGrade& grade)
+    : zones_{zone(grade.shadows), zone(grade.midtones), zone(grade.highlights), zone(grade.global)},
+      crossover_(0.5 - 0.25 * grade.balance / 100.0),
+      half_width_(0.05 + 0.45 * grade.blending / 100.0) {}
+
+void ColourGrading::apply(Rgb& c) const {
+    const double l = perceived_luminance(c);
+    const double highlights = smoothstep((l - crossover_ + half_width_) / (2.0 * half_width_));
+    const double midtones =
+        l < crossover_ ? smoothstep(l / crossover_) : smoothstep((1.0 - l) / (1.0 - crossover_));
+    const std::array<double, 4> weights{1.0 - highlights, midtones, highlights, 1.0};
+    const double below_white = smoothstep((1.0 - l) / kWhiteFade);
+    Rgb gain{1.0, 1.0, 1.0};
+    double stops = 0.0;
+    for (std::size_t z = 0; z < zones_.size(); ++z) {
+        if (zones_[z].gain) {
+            for (int k = 0; k < 3; ++k) {
+                gain[k] += below_white * weights[z] * ((*zones_[z].gain)[k] - 1.0);
+            }
+        }
+        stops += weights[z] * zones_[z].stops;
+    }
+    const double brightness = stops != 0.0 ? std::exp2(stops) : 1.0;
+    for (int k = 0; k < 3; ++k) {
+        c[k] *= std::max(gain[k], 0.0) * brightness;
+    }
+}
+
+bool ColourGrading::neutral() const {
+    return std::all_of(zones_.begin(), zones_.end(),
+                       [](const Zone& z) { return !z.gain && z.stops == 0.0; });
+}
+
+std::optional<ColourGrading> prepare_grading(const Settings& settings) {
+    ColourGrading grading(settings.grading);
+    return grading.neutral() ? std::nullopt : std::optional<ColourGrading>(grading);
+}
+
+}  // namespace sorvane::full_look

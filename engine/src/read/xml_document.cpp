@@ -1,0 +1,163 @@
+// Parsing XMP documents and walking their elements, for both preset readers.
+//
+// Presets come from anywhere, so documents are parsed with no network access and
+// no DTD at all: a DOCTYPE is refused outright, which rules out entity expansion
+// (billion laughs) and external entities reading local files.
+#include "read/xml_document.hpp"
+
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <climits>
+
+#include "file_io.hpp"
+#include "sorvane/engine.hpp"
+#include "text_util.hpp"
+
+namespace sorvane {
+namespace {
+
+bool text_is(const xmlChar* text, std::string_view expected) {
+    return text != nullptr && std::string_view(reinterpret_cast<const char*>(text)) == expected;
+}
+
+void refuse_doctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
+    parser->_private = parser;  // marks the refusal for parse_document
+    xmlStopParser(parser);
+}
+
+struct ParserFree {
+    void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+void init_xml_library() {
+    // libxml2 must be initialised once before threads use it.
+    static const bool initialised = [] {
+        xmlInitParser();
+        return true;
+    }();
+    (void)initialised;
+}
+
+// While it lives, every error libxml2 raises on this thread comes here instead of
+// standard error, those of its buffers too, which it raises outside the parser: an
+// allocation that fails there shows in the parser only as a later syntax error.
+class ErrorWatch {
+public:
+    ErrorWatch() : previous_(xmlStructuredError), previous_context_(xmlStructuredErrorContext) {
+        xmlSetStructuredErrorFunc(this, record);
+    }
+    ErrorWatch(const ErrorWatch&) = delete;
+    ErrorWatch& operator=(const ErrorWatch&) = delete;
+    ~ErrorWatch() { xmlSetStructuredErrorFunc(previous_context_, previous_); }
+
+    bool out_of_memory() const { return out_of_memory_; }
+
+private:
+    static void record(void* watch, xmlErrorPtr error) {
+        if (error != nullptr && error->code == XML_ERR_NO_MEMORY) {
+            static_cast<ErrorWatch*>(watch)->out_of_memory_ = true;
+        }
+    }
+
+    xmlStructuredErrorFunc previous_;
+    void* previous_context_;
+    bool out_of_memory_ = false;
+};
+
+}  // namespace
+
+bool qualified_name_is(const xmlNs* ns, const xmlChar* name, std::string_view expected_ns,
+                       std::string_view expected_name) {
+    return ns != nullptr && text_is(ns->href, expected_ns) && text_is(name, expected_name);
+}
+
+bool is_named(const xmlNode* node, std::string_view ns, std::string_view name) {
+    return node->type == XML_ELEMENT_NODE && qualified_name_is(node->ns, node->name, ns, name);
+}
+
+const xmlNode* first_descendant(const xmlNode* top, std::string_view ns, std::string_view name) {
+    const xmlNode* node = top->children;
+    while (node != nullptr) {
+        if (is_named(node, ns, name)) {
+            return node;
+        }
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+            node = node->children;
+            continue;
+        }
+        while (node != nullptr && node->next == nullptr) {
+            node = node->parent;
+            if (node == top) {
+                return nullptr;
+            }
+        }
+        if (node != nullptr) {
+            node = node->next;
+        }
+    }
+    return nullptr;
+}
+
+std::string own_text(const xmlNode* element) {
+    std::string text;
+    for (const xmlNode* child = element->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) {
+            break;
+        }
+        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) &&
+            child->content != nullptr) {
+            text += reinterpret_cast<const char*>(child->content);
+        }
+    }
+    return text;
+}
+
+std::string attribute_value(const xmlAttr* attr) {
+    xmlChar* value = xmlNodeListGetString(attr->doc, attr->children, 1);
+    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+std::string read_preset_file(const std::string& path) {
+    return read_file(path, kMaxPresetBytes);
+}
+
+DocPtr parse_document(std::string_view bytes) {
+    init_xml_library();
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        throw Error("document XML trop volumineux");
+    }
+    const ErrorWatch errors;
+    std::unique_ptr<xmlParserCtxt, ParserFree> ctxt(xmlNewParserCtxt());
+    if (!ctxt) {
+        throw Error("mémoire insuffisante pour lire le document XML");
+    }
+    ctxt->sax->internalSubset = refuse_doctype;
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                                 nullptr, options));
+    if (ctxt->_private != nullptr) {
+        throw Error("document XML refusé : les déclarations DOCTYPE ne sont pas acceptées");
+    }
+    if (errors.out_of_memory()) {
+        throw Error("mémoire insuffisante pour lire le document XML");
+    }
+    if (!doc || !ctxt->wellFormed) {
+        const xmlError* err = xmlCtxtGetLastError(ctxt.get());
+        std::string detail = err != nullptr && err->message != nullptr
+                                 ? std::string(trim_ascii_space(err->message))
+                                 : "document vide ou illisible";
+        const int line = err != nullptr ? err->line : 0;
+        throw Error("XML mal formé" + (line > 0 ? " (ligne " + std::to_string(line) + ")" : "") +
+                    " : " + detail);
+    }
+    if (xmlDocGetRootElement(doc.get()) == nullptr) {
+        throw Error("XML mal formé : aucun élément racine");
+    }
+    return doc;
+}
+
+}  // namespace sorvane

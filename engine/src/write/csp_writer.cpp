@@ -1,0 +1,43 @@
+// .csp (Cinespace) 3D LUT with identity pre-LUTs:
+//
+//   CSPLUTV100
+//   3D
+//   <empty>
+//   2                      } three times, one per channel:
+//   0.000000 1.000000      } an identity pre-LUT of two points
+//   0.000000 1.000000      }
+//   <empty>
+//   <N> <N> <N>
+//   <empty>
+//   <r> <g> <b>            N³ lines, red fastest, six decimals each
+#include "sorvane/engine.hpp"
+#include "text_util.hpp"
+#include "write/lut_text.hpp"
+
+namespace sorvane {
+namespace {
+
+std::string csp_header(int size) {
+    const std::string eol(kEol);
+    std::string text = "CSPLUTV100" + eol + "3D" + eol + eol;
+    for (int channel = 0; channel < 3; ++channel) {
+        text += "2" + eol + "0.000000 1.000000" + eol + "0.000000 1.000000" + eol;
+    }
+    const std::string n = std::to_string(size);
+    text += eol + n + ' ' + n + ' ' + n + eol + eol;
+    return text;
+}
+
+}  // namespace
+
+void write_csp(const std::string& path, const LutTable& table, int size) {
+    write_lut_file(path, csp_header(size), ComponentStyle::decimals, LatticeOrder::red_fastest,
+                   table, size);
+}
+
+void write_csp(const std::string& path, const SeparableLut& lut) {
+    write_lut_file(path, csp_header(lut.size), ComponentStyle::decimals, LatticeOrder::red_fastest,
+                   lut);
+}
+
+}  // namespace sorvane

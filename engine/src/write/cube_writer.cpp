@@ -1,0 +1,56 @@
+// .cube 3D LUT:
+//
+//   # Created by sorvane_engine
+//   TITLE "<title>"
+//   LUT_3D_SIZE <N>
+//   DOMAIN_MIN <lo> <lo> <lo>
+//   DOMAIN_MAX <hi> <hi> <hi>
+//   <r> <g> <b>            N³ lines, red fastest, six decimals each
+#include "sorvane/engine.hpp"
+#include "text_util.hpp"
+#include "write/lut_text.hpp"
+
+namespace sorvane {
+namespace {
+
+void append_domain_line(std::string& out, std::string_view keyword, double bound) {
+    out += keyword;
+    for (int i = 0; i < 3; ++i) {
+        out += ' ';
+        append_fixed(out, bound, 6);
+    }
+    out += kEol;
+}
+
+std::string cube_header(std::string_view title, int size, double domain_min, double domain_max) {
+    std::string text = "# Created by sorvane_engine";
+    text += kEol;
+    text += "TITLE \"";
+    // A line break inside the title would end the TITLE line early and leave
+    // an unreadable file; preset names can hold any character.
+    for (const char c : title) {
+        text += (c == '\n' || c == '\r') ? ' ' : c;
+    }
+    text += '"';
+    text += kEol;
+    text += "LUT_3D_SIZE " + std::to_string(size);
+    text += kEol;
+    append_domain_line(text, "DOMAIN_MIN", domain_min);
+    append_domain_line(text, "DOMAIN_MAX", domain_max);
+    return text;
+}
+
+}  // namespace
+
+void write_cube(const std::string& path, const LutTable& table, int size, std::string_view title,
+                double domain_min, double domain_max) {
+    write_lut_file(path, cube_header(title, size, domain_min, domain_max), ComponentStyle::decimals,
+                   LatticeOrder::red_fastest, table, size);
+}
+
+void write_cube(const std::string& path, const SeparableLut& lut, std::string_view title) {
+    write_lut_file(path, cube_header(title, lut.size, 0.0, 1.0), ComponentStyle::decimals,
+                   LatticeOrder::red_fastest, lut);
+}
+
+}  // namespace sorvane

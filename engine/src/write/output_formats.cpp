@@ -1,0 +1,93 @@
+#include "write/output_formats.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "write/lut_text.hpp"
+
+namespace sorvane {
+namespace {
+
+// Hands the lattice over as the public writers take it: a separable table alone,
+// or a whole table and its size.
+template <class Write>
+void pass_lattice(const Lattice& lattice, const Write& write) {
+    if (const auto* lut = std::get_if<SeparableLut>(&lattice)) {
+        write(*lut);
+    } else {
+        const WholeTable& table = std::get<WholeTable>(lattice);
+        write(table.entries, table.size);
+    }
+}
+
+void cube(const std::string& path, const Lattice& lattice, std::string_view title) {
+    pass_lattice(lattice, [&](const auto&... lut) { write_cube(path, lut..., title); });
+}
+void three_dl(const std::string& path, const Lattice& lattice, std::string_view) {
+    pass_lattice(lattice, [&](const auto&... lut) { write_3dl(path, lut...); });
+}
+// OpenColorIO infers a .3dl's bit depth from its largest value, allowing up to twice
+// the white: below 2048 it takes a 12-bit table for 10 or 8 bits and reads it 4 or 16
+// times too bright, and below 128 it refuses it.
+std::optional<std::string> dim_three_dl(const Lattice& lattice) {
+    int largest = 0;
+    pass_lattice(lattice,
+                 [&](const auto& lut, const auto&...) { largest = largest_twelve_bit(lut); });
+    if (largest >= 2048) {
+        return std::nullopt;
+    }
+    return "la plus grande valeur du .3dl est " + std::to_string(largest) +
+           " sur 4095 : OpenColorIO, qui en déduit la profondeur, le lira trop clair ou le "
+           "refusera";
+}
+void csp(const std::string& path, const Lattice& lattice, std::string_view) {
+    pass_lattice(lattice, [&](const auto&... lut) { write_csp(path, lut...); });
+}
+void hald(const std::string& path, const Lattice& lattice, std::string_view) {
+    pass_lattice(lattice, [&](const auto&... lut) { write_hald(path, lut...); });
+}
+
+constexpr std::array<FormatRow, 7> kRows{{
+    {{"cube33", 33, ".cube", "<nom>.cube, 33 points par axe"}, cube},
+    {{"cube65", 65, ".cube", "<nom>.cube, 65 points par axe"}, cube},
+    {{"3dl", 33, ".3dl", "<nom>.3dl, disposition Lustre, 12 bits, 33 points par axe"},
+     three_dl,
+     dim_three_dl},
+    {{"csp", 33, ".csp", "<nom>.csp, 33 points par axe"}, csp},
+    {{"hald", 64, ".png", "<nom>.png, Hald CLUT niveau 8 : 512 × 512, 16 bits, 64 points par axe"},
+     hald},
+    {{"costyle", 0, ".costyle", "<nom>.costyle, style Capture One"}, nullptr},
+    {{"costylepack", 0, ".costylepack", "<source>.costylepack, pack de tous les styles"}, nullptr},
+}};
+
+constexpr std::array<OutputFormat, kRows.size()> kFormats = [] {
+    std::array<OutputFormat, kRows.size()> formats{};
+    std::transform(kRows.begin(), kRows.end(), formats.begin(),
+                   [](const FormatRow& row) { return row.format; });
+    return formats;
+}();
+
+}  // namespace
+
+std::span<const OutputFormat> output_formats() {
+    return kFormats;
+}
+
+const FormatRow* find_format(std::string_view id) {
+    const auto row = std::find_if(kRows.begin(), kRows.end(),
+                                  [&](const FormatRow& r) { return r.format.id == id; });
+    return row == kRows.end() ? nullptr : &*row;
+}
+
+std::string output_file_name(const OutputFormat& format, const std::string& base,
+                             const std::vector<FormatId>& requested) {
+    const bool shared = std::any_of(requested.begin(), requested.end(), [&](const FormatId& id) {
+        const FormatRow* other = find_format(id);
+        return other != nullptr && other->format.id != format.id &&
+               other->format.extension == format.extension;
+    });
+    const std::string size = shared ? "_" + std::to_string(format.lattice_size) : "";
+    return base + size + std::string(format.extension);
+}
+
+}  // namespace sorvane

@@ -1,0 +1,491 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "batch/batch_support.hpp"
+#include "file_io.hpp"
+#include "fixtures/engine_test_support.hpp"
+#include "path_text.hpp"
+#include "sorvane/engine.hpp"
+#include "style_test_support.hpp"
+
+namespace sorvane {
+namespace {
+
+namespace fs = std::filesystem;
+using engine_testing::entry_names;
+using engine_testing::split_lines;
+using style_testing::ScratchFolder;
+using style_testing::write_preset;
+
+// Each followed by the source's path.
+const std::string kInvalidSource =
+    "Chemin source invalide : doit être un fichier ou dossier .xmp : ";
+const std::string kNoPreset = "Aucun fichier .xmp trouvé dans ";
+
+struct BatchRun {
+    std::string out;  // standard output
+    std::vector<double> progress;
+};
+
+BatchRun run_batch(const std::string& input, const std::string& output,
+                   const std::optional<std::vector<FormatId>>& formats = std::nullopt,
+                   double gamma = 2.2) {
+    BatchRun run;
+    ::testing::internal::CaptureStdout();
+    try {
+        EXPECT_TRUE(convert_presets_batch(input, output, gamma, formats, [&](double pct) {
+            run.progress.push_back(pct);
+        })) << "the batch ended, failed presets included, yet did not return true";
+    } catch (...) {
+        run.out = ::testing::internal::GetCapturedStdout();
+        throw;
+    }
+    run.out = ::testing::internal::GetCapturedStdout();
+    return run;
+}
+
+std::string batch_failure(const std::string& input, const std::string& output,
+                          const std::optional<std::vector<FormatId>>& formats = std::nullopt,
+                          double gamma = 2.2) {
+    try {
+        run_batch(input, output, formats, gamma);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no failure)";
+}
+
+// The line the batch must print for a preset that fails to read.
+std::string failure_line(const std::string& path) {
+    try {
+        load_xmp_params(path);
+    } catch (const Error& e) {
+        return "Erreur sur " + path + ": " + e.what() + "\n";
+    }
+    return "(" + path + " reads fine)";
+}
+
+TEST(Batch, InvalidSourceFailsBeforeTheOutputFolderIsCreated) {
+    ScratchFolder scratch;
+    replace_file(scratch.file("notes.txt"), "not a preset");
+    for (const char* source : {"notes.txt", "nothing", "preset.xmp.bak"}) {
+        const std::string out = scratch.file("out") + "/nested";
+        EXPECT_EQ(batch_failure(scratch.file(source), out), kInvalidSource + scratch.file(source));
+        EXPECT_FALSE(fs::exists(scratch.file("out"))) << source;
+    }
+}
+
+TEST(Batch, UnknownFormatOrBadGammaFailsBeforeAnythingIsWritten) {
+    ScratchFolder scratch;
+    write_preset(scratch.file("A.xmp"), "");
+    constexpr std::string_view kBadGamma =
+        "Gamma invalide : doit être un nombre fini supérieur à 0";
+    const struct {
+        std::vector<FormatId> formats;
+        double gamma;
+        std::string_view failure;
+    } cases[] = {
+        {{"cube33", "tiff"}, 2.2, "Format de sortie inconnu : tiff"},
+        {{"CSP"}, 2.2, "Format de sortie inconnu : CSP"},
+        {{"cube33"}, 0.0, kBadGamma},
+        {{"cube33"}, -2.2, kBadGamma},
+        {{"cube33"}, std::numeric_limits<double>::quiet_NaN(), kBadGamma},
+        {{"cube33"}, std::numeric_limits<double>::infinity(), kBadGamma},
+    };
+    for (const auto& c : cases) {
+        const std::string out = scratch.file("out");
+        EXPECT_EQ(batch_failure(scratch.file("A.xmp"), out, c.formats, c.gamma), c.failure)
+            << c.formats.back() << ", gamma " << c.gamma;
+        EXPECT_FALSE(fs::exists(out)) << "the output folder was created";
+    }
+}
+
+TEST(Batch, FolderWithoutPresetsFailsAfterCreatingTheOutputFolder) {
+    ScratchFolder scratch;
+    fs::create_directory(scratch.file("empty"));
+    replace_file(scratch.file("others/c.txt"), "text");
+    replace_file(scratch.file("others/preset.xmp.txt"), "text");
+    fs::create_directory(scratch.file("others/sub"));
+    for (const char* source : {"empty", "others"}) {
+        const std::string out = scratch.file(std::string("out-") + source + "/nested");
+        EXPECT_EQ(batch_failure(scratch.file(source), out), kNoPreset + scratch.file(source));
+        EXPECT_TRUE(fs::is_directory(out)) << source;
+    }
+}
+
+TEST(Batch, OutputFolderThatCannotBeCreatedFailsTheBatch) {
+    ScratchFolder scratch;
+    write_preset(scratch.file("A.xmp"), "");
+    replace_file(scratch.file("taken"), "a file");
+    for (const std::string& out : {scratch.file("taken"), scratch.file("taken") + "/below"}) {
+        const std::string failure = batch_failure(scratch.file("A.xmp"), out);
+        EXPECT_NE(failure, "(no failure)") << out;
+        EXPECT_NE(failure.find(out), std::string::npos) << failure;
+    }
+    EXPECT_EQ(read_file(scratch.file("taken")), "a file");
+}
+
+TEST(Batch, FolderListingTakesXmpNamesInAnyCaseAndReportsFailures) {
+    ScratchFolder scratch;
+    const std::string in = scratch.file("in");
+    fs::create_directory(in);
+    write_preset(in + "/A.xmp", R"(crs:Exposure2012="0.5")");
+    write_preset(in + "/b.XMP", R"(crs:Contrast="20")");
+    replace_file(in + "/c.txt", "ignored");
+    replace_file(in + "/broken.xmp", "<x:xmpmeta");
+    write_preset(in + "/band.xmp", R"(crs:HueAdjustmentRed="")");
+    fs::create_directory(in + "/x.xmp");
+    fs::create_directory(in + "/deeper");
+    write_preset(in + "/deeper/D.xmp", "");  // subfolders are not searched
+
+    const BatchRun run = run_batch(in, scratch.file("out"));
+
+    EXPECT_EQ(entry_names(scratch.file("out")), (std::set<std::string>{"A.cube", "b.cube"}));
+    EXPECT_EQ(run.progress.size(), 5u);
+    // The listing is not sorted, so compare the lines as a set.
+    const std::vector<std::string> lines = split_lines(run.out, "\n");
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+              (std::set<std::string>{
+                  split_lines(failure_line(join_path(in, "broken.xmp")), "\n")[0],
+                  split_lines(failure_line(join_path(in, "band.xmp")), "\n")[0],
+                  split_lines(failure_line(join_path(in, "x.xmp")), "\n")[0],
+              }));
+    EXPECT_EQ(lines.size(), 3u);
+}
+
+TEST(Batch, SourceFolderNamedLikeAPreset) {
+    ScratchFolder scratch;
+    write_preset(scratch.file("presets.xmp/A.xmp"), "");
+    const BatchRun run = run_batch(scratch.file("presets.xmp"), scratch.file("out"));
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(entry_names(scratch.file("out")), std::set<std::string>{"A.cube"});
+}
+
+TEST(Batch, MissingSinglePresetFailsAloneAndTheBatchEnds) {
+    ScratchFolder scratch;
+    const std::string missing = scratch.file("gone.XMP");
+    const BatchRun run = run_batch(missing, scratch.file("out"));
+    EXPECT_EQ(run.out, failure_line(missing));
+    EXPECT_EQ(run.progress, std::vector<double>{100.0});
+    EXPECT_TRUE(entry_names(scratch.file("out")).empty());
+}
+
+TEST(Batch, ProgressAfterEachPresetThenAPause) {
+    ScratchFolder scratch;
+    for (const char* name : {"A.xmp", "B.xmp", "C.xmp"}) {
+        write_preset(scratch.file(std::string("in/") + name), "");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const BatchRun run =
+        run_batch(scratch.file("in"), scratch.file("out"), std::vector<FormatId>{});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    ASSERT_EQ(run.progress.size(), 3u);
+    EXPECT_EQ(run.progress[0], 1.0 / 3.0 * 100.0);
+    EXPECT_EQ(run.progress[1], 2.0 / 3.0 * 100.0);
+    EXPECT_EQ(run.progress[2], 100.0);
+    EXPECT_EQ(static_cast<int>(run.progress[0]), 33);
+    EXPECT_EQ(static_cast<int>(run.progress[1]), 66);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(60));
+}
+
+// The window names the preset in progress and stops between presets.
+TEST(Batch, EachPresetIsAnnouncedBeforeItsOutcomeAndCancellingStopsBetweenThem) {
+    ScratchFolder scratch;
+    for (const char* name : {"A.xmp", "B.xmp", "C.xmp"}) {
+        write_preset(scratch.file(std::string("in/") + name), "");
+    }
+    std::vector<std::string> events;
+    BatchOptions options;
+    options.formats = {};
+    options.preset_starting = [&](const std::string& path, std::size_t index, std::size_t total) {
+        events.push_back("start " + std::to_string(index) + "/" + std::to_string(total) + " " +
+                         path);
+    };
+    const auto observe = [&](const PresetOutcome& outcome, std::size_t index, std::size_t) {
+        events.push_back("done " + std::to_string(index) + " " + outcome.path);
+    };
+    const BatchReport whole =
+        convert_presets(scratch.file("in"), scratch.file("out"), options, observe);
+    ASSERT_EQ(events.size(), 6u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string path = events[2 * i].substr(events[2 * i].find(' ', 6) + 1);
+        EXPECT_EQ(events[2 * i], "start " + std::to_string(i) + "/3 " + path);
+        EXPECT_EQ(events[2 * i + 1], "done " + std::to_string(i) + " " + path);
+    }
+    EXPECT_FALSE(whole.cancelled);
+
+    events.clear();
+    options.cancel_requested = [&] { return events.size() == 4; };
+    const BatchReport cut =
+        convert_presets(scratch.file("in"), scratch.file("out"), options, observe);
+    EXPECT_EQ(events.size(), 4u);
+    EXPECT_TRUE(cut.cancelled);
+    EXPECT_EQ(cut.done, 2u);
+    EXPECT_EQ(cut.total, 3u);
+}
+
+// The bytes a writer gives for this preset, written beside the batch's output.
+std::string direct_output(const std::string& preset, const std::string& format, int size,
+                          double gamma, const std::string& title) {
+    ScratchFolder scratch;
+    const std::string path = scratch.file("direct");
+    const SeparableLut lut = synthesise_lut(load_xmp_params(preset), size, gamma);
+    if (format == "cube") {
+        write_cube(path, lut, title);
+    } else if (format == "3dl") {
+        write_3dl(path, lut);
+    } else {
+        write_csp(path, lut);
+    }
+    return read_file(path);
+}
+
+TEST(Batch, OutputNamesSizesAndContents) {
+    ScratchFolder scratch;
+    const std::string preset = scratch.file("in/Warm Film.v2.xmp");
+    write_preset(preset,
+                 R"(crs:Exposure2012="0.4" crs:Contrast="15" crs:ToneCurve="0,20,255,230")");
+
+    struct Output {
+        std::string name;
+        std::string format;
+        int size;
+    };
+    const struct {
+        std::optional<std::vector<FormatId>> formats;
+        std::vector<Output> outputs;
+    } cases[] = {
+        {std::nullopt, {{"Warm Film.v2.cube", "cube", 33}}},
+        {std::vector<FormatId>{"cube33"}, {{"Warm Film.v2.cube", "cube", 33}}},
+        {std::vector<FormatId>{"cube65"}, {{"Warm Film.v2.cube", "cube", 65}}},
+        {std::vector<FormatId>{"cube33", "cube65"},
+         {{"Warm Film.v2_33.cube", "cube", 33}, {"Warm Film.v2_65.cube", "cube", 65}}},
+        {std::vector<FormatId>{"cube65", "3dl", "cube33"},
+         {{"Warm Film.v2_33.cube", "cube", 33},
+          {"Warm Film.v2_65.cube", "cube", 65},
+          {"Warm Film.v2.3dl", "3dl", 33}}},
+        {std::vector<FormatId>{"3dl", "csp"},
+         {{"Warm Film.v2.3dl", "3dl", 33}, {"Warm Film.v2.csp", "csp", 33}}},
+        {std::vector<FormatId>{}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string out = scratch.file("out");
+        fs::remove_all(out);
+        const BatchRun run = run_batch(preset, out, c.formats, 2.4);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.progress, std::vector<double>{100.0});
+        std::set<std::string> expected_names;
+        for (const Output& output : c.outputs) {
+            expected_names.insert(output.name);
+            EXPECT_TRUE(read_file(out + "/" + output.name) ==
+                        direct_output(preset, output.format, output.size, 2.4, "Warm Film.v2"))
+                << output.name;
+        }
+        EXPECT_EQ(entry_names(out), expected_names);
+    }
+}
+
+TEST(Batch, EmptyFormatListStillReadsEveryPreset) {
+    ScratchFolder scratch;
+    write_preset(scratch.file("in/good.xmp"), "");
+    replace_file(scratch.file("in/bad.xmp"), "not xml");
+    const BatchRun run =
+        run_batch(scratch.file("in"), scratch.file("out"), std::vector<FormatId>{});
+    EXPECT_EQ(run.out, failure_line(join_path(scratch.file("in"), "bad.xmp")));
+    EXPECT_EQ(run.progress.size(), 2u);
+    EXPECT_TRUE(entry_names(scratch.file("out")).empty());
+}
+
+// A failed write fails its preset alone, keeps what was there and leaves no temporary.
+TEST(Batch, FailedWritesKeepEarlierFilesWhole) {
+    if (!engine_testing::kCanLimitFileSize) {
+        GTEST_SKIP() << "no file size limit to stand for a full disk on this system";
+    }
+    ScratchFolder scratch;
+    const std::string in = scratch.file("in");
+    const std::string out = scratch.file("out");
+    fs::create_directory(in);
+    fs::create_directory(out);
+    write_preset(in + "/A.xmp", "");
+    write_preset(in + "/B.xmp", "");
+    replace_file(out + "/A.cube", "earlier A");
+    replace_file(out + "/B.cube", "earlier B");
+    {
+        ::testing::internal::CaptureStdout();
+        const engine_testing::FileSizeLimit limit(8192);  // the disk is full
+        convert_presets_batch(in, out);
+    }
+    const std::vector<std::string> lines =
+        split_lines(::testing::internal::GetCapturedStdout(), "\n");
+    ASSERT_EQ(lines.size(), 2u);
+    const std::set<std::string> starts{lines[0].substr(0, lines[0].find(':') + 1),
+                                       lines[1].substr(0, lines[1].find(':') + 1)};
+    EXPECT_EQ(starts, (std::set<std::string>{"Erreur sur " + join_path(in, "A.xmp") + ":",
+                                             "Erreur sur " + join_path(in, "B.xmp") + ":"}));
+    EXPECT_EQ(read_file(out + "/A.cube"), "earlier A");
+    EXPECT_EQ(read_file(out + "/B.cube"), "earlier B");
+    EXPECT_EQ(entry_names(out), (std::set<std::string>{"A.cube", "B.cube"}));
+}
+
+TEST(Batch, FilesAPresetWroteBeforeItFailedStay) {
+    ScratchFolder scratch;
+    const std::string in = scratch.file("in");
+    const std::string out = scratch.file("out");
+    fs::create_directory(in);
+    fs::create_directory(out);
+    write_preset(in + "/A.xmp", "");
+    write_preset(in + "/B.xmp", "");
+    fs::create_directory(out + "/B.cube");
+    replace_file(out + "/B.cube/keep", "a folder in B's way");
+    const BatchRun run = run_batch(in, out, std::vector<FormatId>{"csp", "cube33"});
+    const std::vector<std::string> lines = split_lines(run.out, "\n");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("Erreur sur " + join_path(in, "B.xmp") + ": ")) << lines[0];
+    EXPECT_EQ(entry_names(out), (std::set<std::string>{"A.csp", "A.cube", "B.csp", "B.cube"}));
+    EXPECT_EQ(read_file(out + "/B.cube/keep"), "a folder in B's way");
+}
+
+// What a front end lists as written: every file in its order, those of a preset that
+// failed halfway included, and the pack.
+TEST(Batch, ReportsEveryFileItWrote) {
+    ScratchFolder scratch;
+    const std::string in = scratch.file("in");
+    const std::string out = scratch.file("out");
+    write_preset(scratch.file("in/A.xmp"), "");
+    write_preset(scratch.file("in/B.xmp"), "");
+    fs::create_directories(out + "/B.png");  // in B's way, after its two cubes
+    std::map<std::string, std::vector<std::string>> written;
+    const BatchReport report = convert_presets(
+        in, out, {.formats = {"cube65", "hald", "cube33", "costyle", "costylepack"}},
+        [&](const PresetOutcome& outcome, std::size_t, std::size_t) {
+            written[path_text(to_path(outcome.path).stem())] = outcome.written;
+        });
+    EXPECT_EQ(report.failed, 1u);
+    EXPECT_EQ(written["A"],
+              (std::vector<std::string>{join_path(out, "A_65.cube"), join_path(out, "A.png"),
+                                        join_path(out, "A_33.cube"), join_path(out, "A.costyle")}));
+    EXPECT_EQ(written["B"], std::vector<std::string>{join_path(out, "B_65.cube")});
+    EXPECT_EQ(report.style_pack, join_path(out, "in.costylepack"));
+    EXPECT_EQ(convert_presets(in, out, {}, {}).style_pack, std::nullopt);
+}
+
+// ---------------------------------------------------------------------------
+// The pack is named after the folder that the source resolves to.
+
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+    ~WorkingFolder() { fs::current_path(previous_); }
+
+private:
+    fs::path previous_;
+};
+
+TEST(Batch, PackOfARelativeFolderIsNamedAfterTheFolder) {
+    ScratchFolder scratch;
+    write_preset(scratch.file("My Presets/A.xmp"), "");
+    fs::create_directory(scratch.file("My Presets/presets"));
+    const struct {
+        const char* working_folder;
+        const char* source;
+    } cases[] = {
+        {"My Presets", "."},          {"My Presets", "./"}, {"My Presets", "presets/.."},
+        {"My Presets/presets", ".."}, {"", "My Presets/"},  {"", "./My Presets//"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = scratch.file("out");
+        fs::remove_all(out);
+        const WorkingFolder here(scratch.path() / c.working_folder);
+        run_batch(c.source, out, std::vector<FormatId>{"costylepack"});
+        EXPECT_EQ(entry_names(out), std::set<std::string>{"My Presets.costylepack"}) << c.source;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Real presets: each converts, or fails alone with its reason.
+
+TEST(Batch, CorpusPresetsConvertOrFailClearly) {
+    const fs::path corpus = QUENMOOR_CORPUS_DIR;
+    if (!fs::is_directory(corpus)) {
+        GTEST_SKIP() << corpus << " is absent";
+    }
+    ScratchFolder scratch;
+    const std::string out = scratch.file("out");
+    const std::vector<FormatId> formats{"cube33", "cube65", "3dl", "csp"};
+    std::set<std::string> seen;
+    const auto check = [&](const PresetOutcome& outcome, std::size_t, std::size_t) {
+        seen.insert(path_text(to_path(outcome.path).filename()));
+        std::optional<std::string> read_failure;
+        try {
+            load_xmp_params(outcome.path);
+        } catch (const Error& e) {
+            read_failure = e.what();
+        }
+        // Only reading may fail; a preset that reads must convert.
+        EXPECT_EQ(outcome.failure, read_failure) << outcome.path;
+        const std::string base = path_text(to_path(outcome.path).stem());
+        if (outcome.failure) {
+            EXPECT_FALSE(outcome.failure->empty());
+            EXPECT_TRUE(entry_names(out).empty()) << outcome.path;
+            return;
+        }
+        const struct {
+            std::string name;
+            std::size_t header_lines;
+            std::size_t size;
+        } expected[] = {
+            {base + "_33.cube", 5, 33},
+            {base + "_65.cube", 5, 65},
+            {base + ".3dl", 3, 33},
+            {base + ".csp", 15, 33},
+        };
+        for (const auto& [name, header_lines, size] : expected) {
+            // Past the header only digits, points, spaces and line ends: no sign, nan or inf.
+            const std::string text = read_file(out + "/" + name);
+            std::size_t data_start = 0;
+            for (std::size_t line = 0; line < header_lines; ++line) {
+                data_start = text.find(kEol, data_start) + kEol.size();
+            }
+            const std::string_view data = std::string_view(text).substr(data_start);
+            EXPECT_EQ(data.find_first_not_of("0123456789. \r\n"), std::string_view::npos) << name;
+            std::size_t line_ends = 0;
+            for (std::size_t at = data.find(kEol); at != std::string_view::npos;
+                 at = data.find(kEol, at + kEol.size())) {
+                ++line_ends;
+            }
+            EXPECT_EQ(line_ends, size * size * size) << name;
+            EXPECT_TRUE(data.ends_with(kEol)) << name;
+            fs::remove(to_path(out + "/" + name));
+        }
+        EXPECT_TRUE(entry_names(out).empty()) << outcome.path;
+    };
+    const BatchReport report = convert_presets(corpus.string(), out, {.formats = formats}, check);
+
+    std::set<std::string> presets;
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".xmp")) {
+            presets.insert(name);
+        }
+    }
+    EXPECT_EQ(seen, presets);
+    EXPECT_EQ(report.total, presets.size());
+    EXPECT_LT(report.failed, report.total);
+}
+
+}  // namespace
+}  // namespace sorvane

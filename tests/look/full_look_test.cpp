@@ -1,0 +1,499 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "file_io.hpp"
+#include "look/full_look.hpp"
+#include "look/full_look_spline.hpp"
+#include "look/lattice.hpp"
+#include "write/lut_text.hpp"
+
+// Designated initializers name only the members a case sets.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace sorvane::full_look {
+namespace {
+
+constexpr int kSize = 17;  // lattice step 1/16
+// What decoding, the working space and back, and encoding leave of an untouched
+// value: far below the six decimals written.
+constexpr double kRoundTrip = 1e-8;
+
+struct Case {
+    std::string name;
+    std::function<void(Settings&)> set;
+};
+
+Settings settings_of(const Case& c) {
+    Settings s;
+    c.set(s);
+    return s;
+}
+
+std::size_t index_of(int r, int g, int b, int n = kSize) {
+    return (static_cast<std::size_t>(b) * n + g) * n + r;
+}
+
+// The entry of the lattice point nearest to the input (r, g, b).
+Rgb at(const LutTable& table, const Rgb& input, int n = kSize) {
+    const auto k = [n](double v) { return static_cast<int>(std::lround(v * (n - 1))); };
+    return table[index_of(k(input[0]), k(input[1]), k(input[2]), n)];
+}
+
+// Calls check(entry, input) for each entry and the lattice input it was computed
+// from, until a check fails.
+template <class Check>
+void for_each_entry(const LutTable& table, int n, const Check& check) {
+    for (int b = 0; b < n; ++b) {
+        for (int g = 0; g < n; ++g) {
+            for (int r = 0; r < n; ++r) {
+                check(table[index_of(r, g, b, n)],
+                      Rgb{lattice_value(r, n), lattice_value(g, n), lattice_value(b, n)});
+                if (::testing::Test::HasFailure()) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
+Rgb grey(double v) {
+    return {v, v, v};
+}
+
+std::string six_decimals(double v) {
+    std::string text;
+    append_fixed(text, v + 0.0, 6);
+    return text;
+}
+
+CurvePoints curve(std::initializer_list<CurvePoint> points) {
+    return CurvePoints(points);
+}
+
+// Every control at about the strongest value the real presets use.
+Settings strong_settings() {
+    Settings s;
+    s.temperature = 40.0;
+    s.tint = -20.0;
+    s.exposure = 1.0;
+    s.contrast = 85.0;
+    s.highlights = -100.0;
+    s.shadows = 100.0;
+    s.whites = 40.0;
+    s.blacks = -50.0;
+    s.parametric = {.shadows = 40.0, .darks = -30.0, .lights = 30.0, .highlights = -40.0};
+    s.curves.master = curve({{0.0, 0.08}, {0.25, 0.2}, {0.5, 0.52}, {0.75, 0.8}, {1.0, 0.94}});
+    s.curves.red = curve({{0.0, 0.0}, {0.4, 0.47}, {1.0, 1.0}});
+    s.curves.blue = curve({{0.0, 0.1}, {1.0, 0.9}});
+    s.saturation = 40.0;
+    s.vibrance = 50.0;
+    s.hsl[0] = {20.0, 40.0, 10.0};
+    s.hsl[1] = {-10.0, -30.0, 20.0};
+    s.hsl[3] = {-60.0, 30.0, -30.0};
+    s.hsl[4] = {-40.0, 30.0, -20.0};
+    s.hsl[5] = {-20.0, 50.0, -40.0};
+    s.hsl[7] = {30.0, 20.0, 10.0};
+    s.calibration = {40.0, 30.0, 50.0, -20.0, -10.0, 40.0, -10.0};
+    s.grading = {.shadows = {220.0, 30.0, -10.0},
+                 .midtones = {40.0, 15.0, 0.0},
+                 .highlights = {50.0, 25.0, 10.0},
+                 .blending = 40.0,
+                 .balance = 30.0};
+    return s;
+}
+
+TEST(FullLookTable, NeutralSettingsGiveTheIdentity) {
+    const std::vector<Case> cases = {
+        {"empty", [](Settings&) {}},
+        {"every setting at its neutral value",
+         [](Settings& s) {
+             s.parametric = {.shadow_split = 25.0, .midtone_split = 50.0, .highlight_split = 75.0};
+             s.curves.master = curve({{0.0, 0.0}, {1.0, 1.0}});
+             s.curves.red = curve({{0.0, 0.0}, {0.5, 0.5}, {1.0, 1.0}});
+             s.curves.green = CurvePoints{};
+             s.grading.shadows = {.hue = 210.0, .saturation = 0.0};
+             s.grading.blending = 80.0;
+             s.grading.balance = 30.0;
+         }},
+        {"gray mixer without conversion",
+         [](Settings& s) { s.gray_mixer = {-20.0, 10.0, 30.0, -40.0, 0.0, 25.0, 5.0, -5.0}; }},
+    };
+    for (const Case& c : cases) {
+        for (const int n : {33, 65}) {
+            for (const double gamma : {2.2, 1.0, 2.6}) {
+                const LutTable table = build_table(settings_of(c), n, gamma);
+                ASSERT_EQ(table.size(), static_cast<std::size_t>(n) * n * n);
+                for_each_entry(table, n, [&](const Rgb& entry, const Rgb& input) {
+                    for (int ch = 0; ch < 3; ++ch) {
+                        if (entry[ch] != input[ch]) {
+                            EXPECT_EQ(six_decimals(entry[ch]), six_decimals(input[ch]))
+                                << c.name << ", " << n << " points, gamma " << gamma;
+                        }
+                    }
+                });
+            }
+        }
+    }
+}
+
+TEST(FullLookTable, MonochromeSettingsGiveGreys) {
+    const std::vector<Case> cases = {
+        {"saturation -100", [](Settings& s) { s.saturation = -100.0; }},
+        {"saturation -100 after a red curve",
+         [](Settings& s) {
+             s.saturation = -100.0;
+             s.curves.red = curve({{0.0, 0.2}, {1.0, 0.6}});
+         }},
+        {"grayscale", [](Settings& s) { s.grayscale = true; }},
+        {"grayscale with a mixer and HSL",
+         [](Settings& s) {
+             s.grayscale = true;
+             s.gray_mixer = {40.0, -30.0, 20.0, -60.0, 10.0, -80.0, 50.0, 0.0};
+             s.hsl[5] = {30.0, 50.0, -40.0};
+             s.contrast = 40.0;
+         }},
+    };
+    for (const Case& c : cases) {
+        const LutTable table = build_table(settings_of(c), kSize, 2.2);
+        for (const Rgb& entry : table) {
+            ASSERT_NEAR(entry[0], entry[1], 1e-12) << c.name;
+            ASSERT_NEAR(entry[1], entry[2], 1e-12) << c.name;
+        }
+    }
+}
+
+TEST(FullLookTable, ColourOnlyControlsLeaveGreysUnchanged) {
+    const std::vector<Case> cases = {
+        {"saturation +60", [](Settings& s) { s.saturation = 60.0; }},
+        {"saturation -60", [](Settings& s) { s.saturation = -60.0; }},
+        {"vibrance +80", [](Settings& s) { s.vibrance = 80.0; }},
+        {"vibrance -80", [](Settings& s) { s.vibrance = -80.0; }},
+        {"HSL hue", [](Settings& s) { s.hsl.fill({.hue = 70.0}); }},
+        {"HSL saturation", [](Settings& s) { s.hsl.fill({.saturation = -70.0}); }},
+        {"HSL luminance", [](Settings& s) { s.hsl.fill({.luminance = 90.0}); }},
+        {"calibration hues",
+         [](Settings& s) {
+             s.calibration = {.red_hue = 60.0, .green_hue = -50.0, .blue_hue = 80.0};
+         }},
+        {"calibration saturations",
+         [](Settings& s) {
+             s.calibration = {
+                 .red_saturation = 60.0, .green_saturation = -50.0, .blue_saturation = 80.0};
+         }},
+        {"gray mixer without conversion", [](Settings& s) { s.gray_mixer.fill(80.0); }},
+    };
+    for (const Case& c : cases) {
+        const LutTable table = build_table(settings_of(c), kSize, 2.2);
+        double largest_change = 0.0;
+        for_each_entry(table, kSize, [&](const Rgb& entry, const Rgb& input) {
+            for (int ch = 0; ch < 3; ++ch) {
+                if (input[0] == input[1] && input[1] == input[2]) {
+                    EXPECT_NEAR(entry[ch], input[ch], kRoundTrip) << c.name << " grey " << input[0];
+                }
+                largest_change = std::max(largest_change, std::abs(entry[ch] - input[ch]));
+            }
+        });
+        // Mixer values without the conversion do nothing at all; the others must act.
+        if (c.name != "gray mixer without conversion") {
+            EXPECT_GT(largest_change, 0.02) << c.name;
+        }
+    }
+}
+
+// A grey entry's value before and after, the way it must move, and a grey at the
+// far end that must not move.
+struct ToneCase {
+    std::string name;
+    std::function<void(Settings&)> set;
+    double probe;
+    int direction;  // +1 up, -1 down
+    double far_end;
+};
+
+TEST(FullLookTable, EachToneSliderMovesItsOwnRegion) {
+    const std::vector<ToneCase> cases = {
+        {"exposure +1", [](Settings& s) { s.exposure = 1.0; }, 0.5, +1, 0.0},
+        {"exposure -1", [](Settings& s) { s.exposure = -1.0; }, 0.5, -1, 0.0},
+        {"contrast +60, darks", [](Settings& s) { s.contrast = 60.0; }, 0.25, -1, 0.0},
+        {"contrast +60, lights", [](Settings& s) { s.contrast = 60.0; }, 0.75, +1, 1.0},
+        {"contrast -60, darks", [](Settings& s) { s.contrast = -60.0; }, 0.25, +1, 1.0},
+        {"highlights -100", [](Settings& s) { s.highlights = -100.0; }, 0.75, -1, 0.25},
+        {"highlights +100", [](Settings& s) { s.highlights = 100.0; }, 0.6875, +1, 0.25},
+        {"shadows +100", [](Settings& s) { s.shadows = 100.0; }, 0.25, +1, 0.75},
+        {"shadows -100", [](Settings& s) { s.shadows = -100.0; }, 0.3125, -1, 0.75},
+        {"whites -100", [](Settings& s) { s.whites = -100.0; }, 1.0, -1, 0.375},
+        {"whites +100", [](Settings& s) { s.whites = 100.0; }, 0.8125, +1, 0.375},
+        {"blacks -100", [](Settings& s) { s.blacks = -100.0; }, 0.125, -1, 0.625},
+        {"blacks +100", [](Settings& s) { s.blacks = 100.0; }, 0.0, +1, 0.625},
+        {"parametric shadows +100", [](Settings& s) { s.parametric.shadows = 100.0; }, 0.1875, +1,
+         0.5},
+        {"parametric highlights -100", [](Settings& s) { s.parametric.highlights = -100.0; },
+         0.8125, -1, 0.5},
+    };
+    for (const ToneCase& c : cases) {
+        Settings s;
+        c.set(s);
+        const LutTable table = build_table(s, kSize, 2.2);
+        const double moved = at(table, grey(c.probe))[0] - c.probe;
+        EXPECT_GT(moved * c.direction, 0.01) << c.name;
+        EXPECT_NEAR(at(table, grey(c.far_end))[0], c.far_end, 1e-5) << c.name;
+    }
+}
+
+// Hue in degrees and HSV saturation of an encoded entry.
+double hue_of(const Rgb& c) {
+    const double high = std::max({c[0], c[1], c[2]});
+    const double range = high - std::min({c[0], c[1], c[2]});
+    double hue = high == c[0]   ? 60.0 * (c[1] - c[2]) / range
+                 : high == c[1] ? 120.0 + 60.0 * (c[2] - c[0]) / range
+                                : 240.0 + 60.0 * (c[0] - c[1]) / range;
+    return hue < 0.0 ? hue + 360.0 : hue;
+}
+double saturation_of(const Rgb& c) {
+    const double high = std::max({c[0], c[1], c[2]});
+    return (high - std::min({c[0], c[1], c[2]})) / high;
+}
+double brightness_of(const Rgb& c) {
+    return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+}
+
+struct BandCase {
+    std::string name;
+    std::function<void(Settings&)> set;
+    Rgb colour;  // of the band
+    std::function<double(const Rgb&)> measure;
+    int direction;
+    Rgb far_colour;
+};
+
+TEST(FullLookTable, HslSlidersMoveTheirBandAndLeaveFarHues) {
+    constexpr Rgb red{1.0, 0.25, 0.25};
+    constexpr Rgb green{0.25, 0.75, 0.25};
+    constexpr Rgb blue{0.25, 0.25, 1.0};
+    constexpr Rgb orange{1.0, 0.5, 0.125};
+    const std::vector<BandCase> cases = {
+        {"blue luminance -100", [](Settings& s) { s.hsl[5].luminance = -100.0; }, blue,
+         brightness_of, -1, red},
+        {"orange luminance +100", [](Settings& s) { s.hsl[1].luminance = 100.0; }, orange,
+         brightness_of, +1, blue},
+        {"red saturation -100", [](Settings& s) { s.hsl[0].saturation = -100.0; }, red,
+         saturation_of, -1, blue},
+        {"blue saturation +100", [](Settings& s) { s.hsl[5].saturation = 100.0; }, blue,
+         saturation_of, +1, orange},
+        {"green hue +100, towards aqua", [](Settings& s) { s.hsl[3].hue = 100.0; }, green, hue_of,
+         +1, red},
+        {"red hue -100, towards magenta", [](Settings& s) { s.hsl[0].hue = -100.0; }, orange,
+         hue_of, -1, green},
+    };
+    for (const BandCase& c : cases) {
+        Settings s;
+        c.set(s);
+        const LutTable table = build_table(s, kSize, 2.2);
+        const Rgb moved = at(table, c.colour);
+        EXPECT_GT((c.measure(moved) - c.measure(c.colour)) * c.direction, 0.01) << c.name;
+        const Rgb far = at(table, c.far_colour);
+        for (int ch = 0; ch < 3; ++ch) {
+            EXPECT_NEAR(far[ch], c.far_colour[ch], kRoundTrip) << c.name;
+        }
+    }
+}
+
+TEST(FullLookTable, RedCurveLowersRedOnly) {
+    Settings s;
+    s.curves.red = curve({{0.0, 0.0}, {0.5, 0.3}, {1.0, 1.0}});
+    const LutTable table = build_table(s, kSize, 2.2);
+    for_each_entry(table, kSize, [](const Rgb& entry, const Rgb& input) {
+        // The curve lowers the working space's red, whose image green and blue
+        // parts are negative: those may rise a little, never fall.
+        EXPECT_LE(entry[0], input[0] + kRoundTrip);
+        EXPECT_GE(entry[1], input[1] - kRoundTrip);
+        EXPECT_GE(entry[2], input[2] - kRoundTrip);
+    });
+    for (const double v : {0.25, 0.5, 0.75}) {
+        const Rgb moved = at(table, grey(v));
+        const double drop = v - moved[0];
+        EXPECT_GT(drop, 0.05) << v;
+        EXPECT_LT(moved[1] - v, 0.2 * drop) << v;
+        EXPECT_LT(moved[2] - v, 0.2 * drop) << v;
+    }
+}
+
+TEST(FullLookTable, WhiteBalanceIncrementsTintGreys) {
+    const auto grey_of = [](double temperature, double tint) {
+        Settings s;
+        s.temperature = temperature;
+        s.tint = tint;
+        return at(build_table(s, kSize, 2.2), grey(0.5));
+    };
+    const Rgb warmer = grey_of(50.0, 0.0);
+    EXPECT_GT(warmer[0] - warmer[2], 0.02);
+    const Rgb cooler = grey_of(-50.0, 0.0);
+    EXPECT_LT(cooler[0] - cooler[2], -0.02);
+    const Rgb magenta = grey_of(0.0, 50.0);
+    EXPECT_LT(magenta[1], std::min(magenta[0], magenta[2]) - 0.02);
+    const Rgb greener = grey_of(0.0, -50.0);
+    EXPECT_GT(greener[1], std::max(greener[0], greener[2]) + 0.02);
+}
+
+TEST(FullLookTable, TintsFollowLuminance) {
+    Settings shadow_tint;
+    shadow_tint.calibration.shadow_tint = 80.0;  // magenta
+    const LutTable tinted = build_table(shadow_tint, kSize, 2.2);
+    const Rgb dark = at(tinted, grey(0.1875));
+    EXPECT_LT(dark[1], std::min(dark[0], dark[2]) - 0.005);
+    EXPECT_NEAR(at(tinted, grey(1.0))[1], 1.0, 1e-9);
+
+    Settings split;
+    split.grading.shadows = {.hue = 240.0, .saturation = 60.0};
+    split.grading.highlights = {.hue = 40.0, .saturation = 60.0};
+    const LutTable toned = build_table(split, kSize, 2.2);
+    const Rgb shadow = at(toned, grey(0.25));
+    EXPECT_GT(shadow[2] - shadow[0], 0.02);
+    const Rgb highlight = at(toned, grey(0.8125));
+    EXPECT_GT(highlight[0] - highlight[2], 0.02);
+    EXPECT_EQ(at(toned, grey(0.0)), grey(0.0));
+    for (const double v : at(toned, grey(1.0))) {
+        EXPECT_NEAR(v, 1.0, kRoundTrip);
+    }
+
+    // Balance towards the highlights gives a mid grey the highlight colour.
+    split.grading.balance = 100.0;
+    const Rgb middle = at(build_table(split, kSize, 2.2), grey(0.5));
+    EXPECT_GT(middle[0] - middle[2], 0.02);
+}
+
+TEST(NaturalSpline, PassesThroughItsPointsWithHandWorkedValues) {
+    // Three points, equal spacing h = 0.5: the middle second derivative solves
+    // 2(h + h)·M = 6((1 − 0.75)/h − 0.75/h), so M = −3, and at x = 0.25
+    // S = 0.375 + (0.125 − 0.5)·(−3)·h²/6 = 0.421875.
+    const NaturalSpline spline(curve({{0.0, 0.0}, {0.5, 0.75}, {1.0, 1.0}}));
+    EXPECT_DOUBLE_EQ(spline(0.0), 0.0);
+    EXPECT_DOUBLE_EQ(spline(0.5), 0.75);
+    EXPECT_DOUBLE_EQ(spline(1.0), 1.0);
+    EXPECT_DOUBLE_EQ(spline(0.25), 0.421875);
+    EXPECT_DOUBLE_EQ(spline(0.75), 0.921875);
+    EXPECT_FALSE(spline.identity());
+
+    const CurvePoints points = curve({{0.2, 0.1}, {0.35, 0.4}, {0.5, 0.6}, {0.8, 0.7}});
+    const NaturalSpline inner(points);
+    for (const CurvePoint& p : points) {
+        EXPECT_NEAR(inner(p.x), p.y, 1e-15) << p.x;
+    }
+    for (const double x : {-1.0, 0.0, 0.1, 0.2}) {
+        EXPECT_EQ(inner(x), 0.1) << x;
+    }
+    for (const double x : {0.8, 0.9, 1.0, 2.0}) {
+        EXPECT_EQ(inner(x), 0.7) << x;
+    }
+}
+
+TEST(NaturalSpline, DegenerateCurvesStayUsable) {
+    EXPECT_TRUE(NaturalSpline(curve({{0.0, 0.0}, {0.3, 0.3}, {1.0, 1.0}})).identity());
+    EXPECT_TRUE(NaturalSpline(curve({{0.5, 0.9}})).identity());
+    EXPECT_TRUE(NaturalSpline(CurvePoints{}).identity());
+    // A repeated x keeps the first point; y is clamped into [0, 1].
+    const NaturalSpline repeated(curve({{0.0, -0.5}, {0.5, 0.5}, {0.5, 0.9}, {1.0, 1.0}}));
+    EXPECT_EQ(repeated(0.0), 0.0);
+    EXPECT_NEAR(repeated(0.5), 0.5, 1e-15);
+    EXPECT_TRUE(std::isfinite(repeated(0.7)));
+}
+
+// The largest difference in linear light between neighbouring entries along any axis.
+double largest_step(const LutTable& table, int n, double gamma) {
+    LutTable linear = table;
+    for (Rgb& entry : linear) {
+        for (double& v : entry) {
+            v = std::pow(v, gamma);
+        }
+    }
+    double largest = 0.0;
+    for (int b = 0; b < n; ++b) {
+        for (int g = 0; g < n; ++g) {
+            for (int r = 0; r < n; ++r) {
+                const Rgb& here = linear[index_of(r, g, b, n)];
+                const std::array<std::array<int, 3>, 3> neighbours{
+                    {{r + 1, g, b}, {r, g + 1, b}, {r, g, b + 1}}};
+                for (const auto& [r2, g2, b2] : neighbours) {
+                    if (std::max({r2, g2, b2}) == n) {
+                        continue;
+                    }
+                    const Rgb& next = linear[index_of(r2, g2, b2, n)];
+                    for (int ch = 0; ch < 3; ++ch) {
+                        largest = std::max(largest, std::abs(next[ch] - here[ch]));
+                    }
+                }
+            }
+        }
+    }
+    return largest;
+}
+
+// Every value in [0, 1]; neighbouring entries of the 33-point table close, and
+// closer than on a 17-point one, which a jump would not be.
+void expect_finite_and_smooth(const Settings& settings, double bound, const std::string& what) {
+    constexpr double gamma = 2.2;
+    const LutTable table = build_table(settings, 33, gamma);
+    for (const Rgb& entry : table) {
+        for (const double v : entry) {
+            ASSERT_TRUE(v >= 0.0 && v <= 1.0) << what << ": " << v;
+        }
+    }
+    const double step = largest_step(table, 33, gamma);
+    EXPECT_LT(step, bound) << what;
+    EXPECT_LT(step, 0.75 * largest_step(build_table(settings, 17, gamma), 17, gamma)) << what;
+}
+
+TEST(FullLookTable, StrongSettingsStaySmoothAndThreadIndependent) {
+    const Settings strong = strong_settings();
+    expect_finite_and_smooth(strong, 0.6, "strong settings");
+    const LutTable one = build_table(strong, 33, 2.2, 1);
+    EXPECT_EQ(build_table(strong, 33, 2.2, 2), one);
+    EXPECT_EQ(build_table(strong, 33, 2.2, 3), one);
+}
+
+TEST(FullLookTable, ValuesBeyondTheSlidersStayInRange) {
+    Settings absurd = strong_settings();
+    absurd.exposure = 1e300;
+    absurd.contrast = -1e300;
+    absurd.temperature = std::nan("");
+    absurd.vibrance = std::numeric_limits<double>::infinity();
+    absurd.hsl[2].hue = 1e12;
+    absurd.grading.shadows.hue = -1e300;
+    absurd.grading.blending = std::numeric_limits<double>::infinity();
+    absurd.parametric.shadow_split = 90.0;
+    absurd.parametric.midtone_split = 10.0;
+    for (const Rgb& entry : build_table(absurd, 33, 2.2)) {
+        for (const double v : entry) {
+            ASSERT_TRUE(v >= 0.0 && v <= 1.0) << v;
+        }
+    }
+}
+
+TEST(FullLookTable, EveryCorpusPresetGivesAFiniteSmoothTable) {
+    const std::filesystem::path corpus = QUENMOOR_CORPUS_DIR;
+    if (!std::filesystem::is_directory(corpus)) {
+        GTEST_SKIP() << "no preset corpus at " << corpus;
+    }
+    int rendered = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        Reading reading;
+        try {
+            reading = read_preset(read_file(entry.path().string()));
+        } catch (const Error&) {
+            continue;  // not well-formed: the classic look fails it too
+        }
+        expect_finite_and_smooth(reading.settings, 0.3, entry.path().filename().string());
+        ++rendered;
+    }
+    EXPECT_GT(rendered, 0);
+}
+
+}  // namespace
+}  // namespace sorvane::full_look

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "file_io.hpp"
+#include "look/full_look.hpp"
+#include "sorvane/engine.hpp"
+
+namespace sorvane::full_look {
+namespace {
+
+std::string description(std::string_view attributes, std::string_view body = "") {
+    return "<rdf:Description rdf:about=\"\" " + std::string(attributes) + ">" + std::string(body) +
+           "</rdf:Description>";
+}
+
+std::string document(std::string_view descriptions) {
+    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+           "xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\">" +
+           std::string(descriptions) + "</rdf:RDF></x:xmpmeta>";
+}
+
+std::string preset(std::string_view attributes, std::string_view body = "") {
+    return document(description(attributes, body));
+}
+
+std::string seq(std::string_view name, std::initializer_list<std::string_view> items) {
+    std::string text = "<crs:" + std::string(name) + "><rdf:Seq>";
+    for (const std::string_view item : items) {
+        text += "<rdf:li>" + std::string(item) + "</rdf:li>";
+    }
+    return text + "</rdf:Seq></crs:" + std::string(name) + ">";
+}
+
+// ---------------------------------------------------------------------------
+// Each document of a case reads as the expected settings.
+
+struct SettingsCase {
+    const char* label;
+    std::vector<std::string> documents;
+    std::function<void(Settings&)> expected;  // applied to neutral settings
+};
+
+std::vector<SettingsCase> settings_cases() {
+    const std::string look_params =
+        "<crs:Look><rdf:Description crs:Name=\"Adobe Color\"><crs:Parameters><rdf:Description "
+        "crs:Contrast2012=\"80\" crs:Saturation=\"50\" crs:ConvertToGrayscale=\"True\">" +
+        seq("ToneCurvePV2012", {"0, 40", "255, 200"}) +
+        "</rdf:Description></crs:Parameters></rdf:Description></crs:Look>";
+    const std::string mask_group =
+        "<crs:MaskGroupBasedCorrections><rdf:Seq><rdf:li><rdf:Description "
+        "crs:Exposure2012=\"1.5\"><crs:Vibrance>40</crs:Vibrance></rdf:Description></rdf:li>"
+        "</rdf:Seq></crs:MaskGroupBasedCorrections>";
+    return {
+        {"attribute or element",
+         {preset(R"(crs:Contrast2012="25" crs:GrayMixerAqua="-10")"),
+          preset("",
+                 "<crs:Contrast2012>25</crs:Contrast2012>\n<crs:GrayMixerAqua> -10 "
+                 "</crs:GrayMixerAqua>")},
+         [](Settings& s) {
+             s.contrast = 25.0;
+             s.gray_mixer[4] = -10.0;
+         }},
+        {"sequence or text curve",
+         {preset("", seq("ToneCurvePV2012", {"0, 10", "128, 150", "255, 240"}) +
+                         seq("ToneCurvePV2012Blue", {"0, 0", "255, 200"})),
+          preset(R"(crs:ToneCurvePV2012="0, 10, 128, 150, 255, 240")",
+                 "<crs:ToneCurvePV2012Blue>0, 0, 255, 200</crs:ToneCurvePV2012Blue>"),
+          preset("", seq("ToneCurve", {"0, 10", "128, 150", "255, 240"}) +
+                         "<crs:ToneCurveBlue>\n  0, 0,\n  255, 200\n</crs:ToneCurveBlue>")},
+         [](Settings& s) {
+             s.curves.master = parse_curve_points("0, 10, 128, 150, 255, 240");
+             s.curves.blue = parse_curve_points("0, 0, 255, 200");
+         }},
+        {"signed or unsigned",
+         {preset(R"(crs:Vibrance="+50" crs:Exposure2012="+0.50" crs:ParametricDarks="+5")"),
+          preset(R"(crs:Vibrance="50" crs:Exposure2012="0.5" crs:ParametricDarks="5")")},
+         [](Settings& s) {
+             s.vibrance = 50.0;
+             s.exposure = 0.5;
+             s.parametric.darks = 5.0;
+         }},
+        {"split toning or colour grading names",
+         {preset(R"(crs:SplitToningShadowHue="200" crs:SplitToningShadowSaturation="30"
+                    crs:SplitToningHighlightHue="45" crs:SplitToningHighlightSaturation="12"
+                    crs:SplitToningBalance="-20")"),
+          preset(R"(crs:ColorGradeShadowHue="200" crs:ColorGradeShadowSat="30"
+                    crs:ColorGradeHighlightHue="45" crs:ColorGradeHighlightSat="12"
+                    crs:ColorGradeBalance="-20")")},
+         [](Settings& s) {
+             s.grading.shadows = {200.0, 30.0, 0.0};
+             s.grading.highlights = {45.0, 12.0, 0.0};
+             s.grading.balance = -20.0;
+         }},
+        {"split toning wins over colour grading",
+         {preset(R"(crs:ColorGradeShadowHue="10" crs:SplitToningShadowHue="200"
+                    crs:ColorGradeBalance="-90" crs:SplitToningBalance="-20")")},
+         [](Settings& s) {
+             s.grading.shadows.hue = 200.0;
+             s.grading.balance = -20.0;
+         }},
+        {"one description or several",
+         {preset(R"(crs:IncrementalTemperature="-11" crs:HueAdjustmentRed="-30"
+                    crs:ColorGradeMidtoneLum="8" crs:RedHue="15")"),
+          document(description(R"(crs:IncrementalTemperature="-11")") +
+                   description("xmlns:dc=\"http://purl.org/dc/elements/1.1/\"",
+                               "<dc:format>image/tiff</dc:format>") +
+                   description(R"(crs:HueAdjustmentRed="-30")",
+                               "<crs:ColorGradeMidtoneLum>8</crs:ColorGradeMidtoneLum>") +
+                   description(R"(crs:RedHue="15")"))},
+         [](Settings& s) {
+             s.temperature = -11.0;
+             s.hsl[0].hue = -30.0;
+             s.grading.midtones.luminance = 8.0;
+             s.calibration.red_hue = 15.0;
+         }},
+        {"nested values are not the preset's",
+         {preset(R"(crs:Vibrance="5")", look_params + mask_group),
+          preset("", "<crs:Vibrance>5</crs:Vibrance>" + mask_group + look_params)},
+         [](Settings& s) { s.vibrance = 5.0; }},
+        {"non-numbers are skipped",
+         {preset(R"(crs:Contrast2012="high" crs:HueAdjustmentRed="x" crs:Saturation=""
+                    crs:Shadows2012="12" crs:ParametricShadowSplit="nan")")},
+         [](Settings& s) { s.shadows = 12.0; }},
+        {"grayscale conversion or monochrome profile",
+         {preset(R"(crs:ConvertToGrayscale="True" crs:GrayMixerRed="-20")"),
+          preset(R"(crs:ConvertToGrayscale="False" crs:GrayMixerRed="-20")",
+                 R"(<crs:Look crs:Name="Adobe Monochrome" crs:Stubbed="true"/>)"),
+          preset(R"(crs:GrayMixerRed="-20")",
+                 R"(<crs:Look><rdf:Description crs:Stubbed="true"><crs:Name>B&amp;W 03</crs:Name>
+                    </rdf:Description></crs:Look>)")},
+         [](Settings& s) {
+             s.grayscale = true;
+             s.gray_mixer[0] = -20.0;
+         }},
+        {"colour profile is no conversion",
+         {preset(R"(crs:ConvertToGrayscale="False")",
+                 R"(<crs:Look><rdf:Description crs:Name="Adobe Color"/></crs:Look>)")},
+         [](Settings&) {}},
+    };
+}
+
+TEST(FullLookReader, EquivalentSpellingsGiveTheSameSettings) {
+    for (const SettingsCase& c : settings_cases()) {
+        Settings expected;
+        c.expected(expected);
+        for (std::size_t i = 0; i < c.documents.size(); ++i) {
+            EXPECT_TRUE(read_preset(c.documents[i]).settings == expected)
+                << c.label << ", document " << i;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Styles: the classic settings, completed by the fuller reading.
+
+TEST(FullLookReader, StyleTakesSequenceCurvesAndContrast2012) {
+    const Reading reading = read_preset(
+        preset(R"(crs:Contrast2012="+31" crs:Saturation="-7" crs:SaturationAdjustmentBlue="bad"
+                  crs:LuminanceAdjustmentBlue="-12")",
+               seq("ToneCurvePV2012", {"0, 20", "255, 255"}) +
+                   seq("ToneCurvePV2012Red", {"0, 0", "255, 255"})));
+    PresetParams expected;
+    expected.contrast = 31.0;
+    expected.saturation = -7.0;
+    expected.curves = ToneCurves{parse_curve_points("0, 20, 255, 255"),
+                                 parse_curve_points("0, 0, 255, 255"), std::nullopt, std::nullopt};
+    expected.hsl =
+        std::map<std::string, HslAdjustment>{{"blue", {std::nullopt, std::nullopt, -12.0}}};
+    EXPECT_EQ(reading.style, expected);
+
+    EXPECT_EQ(read_preset(preset(R"(crs:Contrast="-4" crs:Contrast2012="31")")).style.contrast,
+              -4.0);
+}
+
+// The classic reader finds no points in Cool Matte's sequence master curve (and
+// so ignores its legacy text curve); the full reading finds the sequence's.
+TEST(FullLookReader, StyleOfAClassicPresetIsTheClassicOne) {
+    for (const auto& entry : std::filesystem::directory_iterator(QUENMOOR_EXAMPLES_DIR)) {
+        const std::string text = read_file(entry.path().string());
+        PresetParams classic = parse_xmp_params(text);
+        const PresetParams style = read_preset(text).style;
+        if (entry.path().filename() == "Cool Matte.xmp") {
+            EXPECT_EQ(classic.curves->master, CurvePoints{});
+            EXPECT_EQ(style.curves->master, parse_curve_points("0, 0, 255, 255"));
+            classic.curves->master = style.curves->master;
+        }
+        EXPECT_EQ(style, classic) << entry.path();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Warnings
+
+struct WarningCase {
+    const char* label;
+    std::string document;
+    std::optional<std::string> expected;
+};
+
+std::vector<WarningCase> warning_cases() {
+    const std::string clean_colour =
+        R"(crs:Contrast2012="20" crs:HueAdjustmentRed="5" crs:Sharpness="40"
+           crs:ColorNoiseReduction="25" crs:LuminanceSmoothing="0" crs:Clarity2012="0"
+           crs:GrainAmount="0" crs:PerspectiveScale="100" crs:LensProfileEnable="0"
+           crs:WhiteBalance="As Shot" crs:Highlights2012="0" crs:Dehaze="fog")";
+    return {
+        {"clean colour preset",
+         preset(clean_colour, R"(<crs:Look crs:Name="Adobe Color" crs:Stubbed="true"/>)"
+                              "<crs:MaskGroupBasedCorrections><rdf:Seq/>"
+                              "</crs:MaskGroupBasedCorrections>"),
+         std::nullopt},
+        {"spatial settings and approximations",
+         preset(R"(crs:Clarity2012="+20" crs:Texture="10" crs:Shadows2012="+20")",
+                "<crs:Dehaze>5</crs:Dehaze><crs:Highlights2012>-30</crs:Highlights2012>"),
+         "non reproduit par une LUT : Clarté, Texture, Correction du voile ; approché : "
+         "Hautes lumières, Ombres"},
+        {"only approximations", preset(R"(crs:Whites2012="10" crs:Blacks2012="-5")"),
+         "approché : Blancs, Noirs"},
+        {"settings off their raw defaults",
+         preset(R"(crs:Sharpness="25" crs:ColorNoiseReduction="40" crs:GrainAmount="15"
+                   crs:PostCropVignetteAmount="-10" crs:AutoLateralCA="1")"),
+         "non reproduit par une LUT : Grain, Vignettage, Netteté, Réduction du bruit, "
+         "Corrections d'objectif"},
+        {"local corrections, white balance and a creative profile",
+         preset(R"(crs:WhiteBalance="Custom" crs:Temperature="5500")",
+                "<crs:PaintBasedCorrections><rdf:Seq><rdf:li><rdf:Description "
+                "crs:CorrectionAmount=\"1\"/></rdf:li></rdf:Seq></crs:PaintBasedCorrections>"
+                R"(<crs:Look crs:Name="Velvia" crs:UUID="48A8F33C" crs:Stubbed="true"/>)"),
+         "non reproduit par une LUT : Corrections locales, Balance des blancs absolue, "
+         "Profil créatif « Velvia »"},
+        {"monochrome creative profile", preset("", R"(<crs:Look crs:Name="B&amp;W 03"/>)"),
+         "non reproduit par une LUT : Profil créatif « B&W 03 »"},
+        {"bookkeeping only",
+         preset(R"(crs:PresetType="Normal" crs:UUID="184C" crs:SupportsAmount="True"
+                   crs:HasSettings="True" crs:ProcessVersion="11.0")",
+                "<crs:Name><rdf:Alt><rdf:li xml:lang=\"x-default\">Empty</rdf:li></rdf:Alt>"
+                "</crs:Name>"),
+         "aucun réglage de développement"},
+        {"no crs at all",
+         document(description("xmlns:dc=\"http://purl.org/dc/elements/1.1/\"",
+                              "<dc:format>image/tiff</dc:format>")),
+         "aucun réglage de développement"},
+        {"nested settings only",
+         preset("",
+                "<crs:Look><rdf:Description crs:Name=\"\">"
+                "<crs:Parameters><rdf:Description crs:Clarity2012=\"30\"/>"
+                "</crs:Parameters></rdf:Description></crs:Look>"),
+         std::nullopt},
+    };
+}
+
+TEST(FullLookReader, WarnsAboutWhatTheTablesLeaveOut) {
+    for (const WarningCase& c : warning_cases()) {
+        EXPECT_EQ(read_preset(c.document).warning, c.expected) << c.label;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(FullLookReader, UnparseableDocumentFailsAsInTheClassicLook) {
+    for (const std::string_view text : {"", "<a>", "<!DOCTYPE a><a/>"}) {
+        std::string classic;
+        try {
+            parse_xmp_params(text);
+        } catch (const Error& e) {
+            classic = e.what();
+        }
+        try {
+            read_preset(text);
+            ADD_FAILURE() << text;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), classic) << text;
+        }
+    }
+}
+
+TEST(FullLookReader, ReadsEveryCorpusPresetTheClassicLookConverts) {
+    if (!std::filesystem::is_directory(QUENMOOR_CORPUS_DIR)) {
+        GTEST_SKIP() << "no preset corpus";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(QUENMOOR_CORPUS_DIR)) {
+        const std::string text = read_file(entry.path().string());
+        try {
+            parse_xmp_params(text);
+        } catch (const Error&) {
+            continue;
+        }
+        EXPECT_NO_THROW(read_preset(text)) << entry.path();
+    }
+}
+
+}  // namespace
+}  // namespace sorvane::full_look
