@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sorvane {
 
@@ -44,5 +45,13 @@ std::string printable_utf8(std::string_view text, std::string_view kept_controls
 
 // The first max_chars characters of the text, followed by "…" when there were more.
 std::string excerpt(std::string_view text, std::size_t max_chars);
+
+// The texts one after another, separator between each two.
+std::string joined(const std::vector<std::string>& texts, std::string_view separator);
+
+// Appends value as an XML attribute value between double quotes holds it: the
+// markup characters as entities, line feed, carriage return and tab as character
+// references so that readers do not normalise them to spaces.
+void append_xml_escaped(std::string& out, std::string_view value);
 
 }  // namespace sorvane

@@ -6,6 +6,7 @@
 #include "batch/batch_support.hpp"
 #include "file_io.hpp"
 #include "path_text.hpp"
+#include "write/capture_one_style.hpp"
 
 namespace fs = std::filesystem;
 
@@ -43,12 +44,28 @@ StyleSteps::~StyleSteps() {
     }
 }
 
-void StyleSteps::write_preset(const PresetParams& params, const std::string& output_folder,
-                              const std::string& base_name, const std::string& pack_name,
-                              std::vector<std::string>& written) {
+std::optional<std::string> StyleSteps::write_preset(const PresetParams& classic,
+                                                    const std::optional<full_look::Settings>& full,
+                                                    const std::string& output_folder,
+                                                    const std::string& base_name,
+                                                    const std::string& pack_name,
+                                                    std::vector<std::string>& written) {
+    if (!want_style_ && !pack_folder_) {
+        return std::nullopt;
+    }
+    // Built once for both copies, which are then the same bytes.
+    const std::optional<CaptureOneStyle> capture_one =
+        full ? std::optional(capture_one_style(*full)) : std::nullopt;
+    const auto write = [&](const std::string& path, std::string_view name) {
+        if (capture_one) {
+            write_capture_one_style(path, *capture_one, name);
+        } else {
+            write_costyle(path, classic, name);
+        }
+    };
     if (want_style_) {
         const std::string path = join_path(output_folder, base_name + ".costyle");
-        write_costyle(path, params, base_name);
+        write(path, base_name);
         written.push_back(path);
     }
     if (pack_folder_) {
@@ -63,9 +80,10 @@ void StyleSteps::write_preset(const PresetParams& params, const std::string& out
             throw Error("le pack contient déjà une entrée « " + safe_entry_name(file_name) + " »");
         }
         const std::string member = join_path(*pack_folder_, file_name);
-        write_costyle(member, params, pack_name);
+        write(member, pack_name);
         pack_->add(member);
     }
+    return capture_one ? capture_one->warning : std::nullopt;
 }
 
 std::optional<std::string> StyleSteps::finish() {

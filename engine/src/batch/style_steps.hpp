@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "look/full_look.hpp"
 #include "sorvane/engine.hpp"
 #include "write/costylepack_writer.hpp"
 
@@ -23,9 +24,14 @@ public:
 
     // Writes the preset's style into the output folder and/or, named pack_name, into
     // the pack folder; the style written into the output folder is added to written.
-    void write_preset(const PresetParams& params, const std::string& output_folder,
-                      const std::string& base_name, const std::string& pack_name,
-                      std::vector<std::string>& written);
+    // The classic look's style is built from classic; with full, the full look's, in
+    // Capture One's own layout, and what that style leaves out is returned.
+    std::optional<std::string> write_preset(const PresetParams& classic,
+                                            const std::optional<full_look::Settings>& full,
+                                            const std::string& output_folder,
+                                            const std::string& base_name,
+                                            const std::string& pack_name,
+                                            std::vector<std::string>& written);
 
     // Writes the pack when any style went into it, removes the temporary folder and
     // returns the pack's path; nothing when no pack was written, and an earlier pack

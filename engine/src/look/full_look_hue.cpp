@@ -28,17 +28,15 @@ BandValues band_values(const std::array<HslShift, kBands.size()>& hsl, double Hs
     return scaled(values, scale);
 }
 
-constexpr BandValues kNodes{0.0, 30.0, 60.0, 120.0, 180.0, 240.0, 270.0, 300.0};
-
 }  // namespace
 
 HueCurve::Position HueCurve::locate(double hue) {
-    std::size_t band = kNodes.size() - 1;
-    while (band > 0 && hue < kNodes[band]) {
+    std::size_t band = kBandHues.size() - 1;
+    while (band > 0 && hue < kBandHues[band]) {
         --band;
     }
-    const double next = band + 1 < kNodes.size() ? kNodes[band + 1] : 360.0;
-    return {band, smoothstep((hue - kNodes[band]) / (next - kNodes[band]))};
+    const double next = band + 1 < kBandHues.size() ? kBandHues[band + 1] : 360.0;
+    return {band, smoothstep((hue - kBandHues[band]) / (next - kBandHues[band]))};
 }
 
 bool HueCurve::neutral() const {

@@ -43,9 +43,14 @@ private:
 };
 std::optional<ToneTables> prepare_tone(const Settings& settings);
 
+// The hue of each band's node, in degrees of the HSV hue of linear ProPhoto RGB,
+// in the order of kBands.
+inline constexpr std::array<double, kBands.size()> kBandHues{0.0,   30.0,  60.0,  120.0,
+                                                             180.0, 240.0, 270.0, 300.0};
+
 // A smooth periodic function of hue through one value per band, at the band
 // nodes Red 0°, Orange 30°, Yellow 60°, Green 120°, Aqua 180°, Blue 240°,
-// Purple 270°, Magenta 300°. Between two nodes the weights are 1 − S(t) and
+// Purple 270°, Magenta 300° (kBandHues). Between two nodes the weights are 1 − S(t) and
 // S(t), S the smooth step: overlapping tents that always sum to 1.
 class HueCurve {
 public:
@@ -113,6 +118,9 @@ private:
     HueCurve stops_;
 };
 std::optional<GrayscaleMix> prepare_grayscale(const Settings& settings);
+
+// The gain a colour-grading wheel gives at full weight; none when its saturation is 0.
+std::optional<Rgb> wheel_gain(const HslShift& wheel);
 
 class ColourGrading {
 public:

@@ -39,11 +39,16 @@ std::optional<ShadowTint> prepare_shadow_tint(const Settings& settings) {
         tint_gain(tint > 0.0 ? 300.0 : 120.0, std::abs(tint) / 100.0 * kTintSaturationAt100)};
 }
 
+std::optional<Rgb> wheel_gain(const HslShift& wheel) {
+    if (!(wheel.saturation > 0.0)) {
+        return std::nullopt;
+    }
+    return tint_gain(wheel.hue, wheel.saturation / 100.0 * kTintSaturationAt100);
+}
+
 ColourGrading::Zone ColourGrading::zone(const HslShift& wheel) {
     Zone z;
-    if (wheel.saturation > 0.0) {
-        z.gain = tint_gain(wheel.hue, wheel.saturation / 100.0 * kTintSaturationAt100);
-    }
+    z.gain = wheel_gain(wheel);
     z.stops = wheel.luminance / 100.0;
     return z;
 }

@@ -12,6 +12,7 @@
 #include "read/full_look_properties.hpp"
 #include "read/xml_document.hpp"
 #include "read/xmp_lookup.hpp"
+#include "text_util.hpp"
 
 namespace sorvane::full_look {
 namespace {
@@ -151,15 +152,6 @@ bool is_bookkeeping(std::string_view name) {
            name.starts_with("Supports") || name.starts_with("Requires");
 }
 
-std::string joined(const std::vector<std::string>& labels) {
-    std::string text;
-    for (const std::string& label : labels) {
-        text += text.empty() ? "" : ", ";
-        text += label;
-    }
-    return text;
-}
-
 }  // namespace
 
 std::optional<std::string> describe_omissions(const Properties& properties) {
@@ -175,10 +167,10 @@ std::optional<std::string> describe_omissions(const Properties& properties) {
     const std::vector<std::string> approached = labels_found(properties, approximated());
     std::string text;
     if (!lost.empty()) {
-        text = "non reproduit par une LUT : " + joined(lost);
+        text = "non reproduit par une LUT : " + joined(lost, ", ");
     }
     if (!approached.empty()) {
-        text += (text.empty() ? "" : " ; ") + std::string("approché : ") + joined(approached);
+        text += (text.empty() ? "" : " ; ") + std::string("approché : ") + joined(approached, ", ");
     }
     return text.empty() ? std::nullopt : std::optional(std::move(text));
 }

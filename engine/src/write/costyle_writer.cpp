@@ -34,36 +34,6 @@ struct Element {
     std::vector<Element> children;
 };
 
-void append_escaped(std::string& out, std::string_view value) {
-    for (const char c : value) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\n':
-                out += "&#10;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            case '\t':
-                out += "&#9;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
 // Lines are joined, not ended, by kEol: the document has no final line break.
 void append_element(std::string& out, const Element& element, std::size_t depth) {
     const std::string indent(2 * depth, ' ');
@@ -74,7 +44,7 @@ void append_element(std::string& out, const Element& element, std::size_t depth)
         out += ' ';
         out += name;
         out += "=\"";
-        append_escaped(out, value);
+        append_xml_escaped(out, value);
         out += '"';
     }
     if (element.children.empty()) {

@@ -1,0 +1,134 @@
+// Capture One's own style layout read back: by line, and by exiftool, a reader of
+// Capture One's settings files that is not ours. For the full look's style tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_io.hpp"
+#include "fixtures/process.hpp"
+#include "path_text.hpp"
+#include "style_test_support.hpp"
+#include "text_util.hpp"
+#include "write/capture_one_style.hpp"
+
+namespace sorvane::style_testing {
+
+using Tags = std::map<std::string, std::string>;
+
+// What exiftool, a reader of Capture One's settings files that is not ours, finds in
+// each style: the tags of its XML group by name, with their values. One run reads
+// them all, into its RDF/XML listing, which keeps long values and control characters
+// as they are. Nullopt when exiftool cannot be run (it is installed for the tests
+// only); the caller skips then.
+inline std::optional<std::vector<Tags>> exiftool_tags(const std::vector<std::string>& styles,
+                                                      const ScratchFolder& work) {
+    // exiftool knows Capture One's files by the extension of their settings files.
+    std::vector<std::string> command{"exiftool", "-X", "-b", "-n", "-XML:all"};
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        command.push_back(work.file("exiftool/" + std::to_string(i) + ".cos"));
+        replace_file(command.back(), read_file(styles[i]));
+    }
+    const fs::path out = work.path() / "exiftool.xml";
+    if (process_testing::run_program(command, out, work.path() / "exiftool.err") != 0) {
+        return std::nullopt;
+    }
+    const std::string text = read_file(path_text(out));
+    const std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
+        xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                      XML_PARSE_NONET),
+        xmlFreeDoc);
+    std::vector<Tags> all;
+    if (doc == nullptr) {
+        ADD_FAILURE() << "exiftool's listing is not XML: " << text;
+        return all;
+    }
+    for (const xmlNode* description = xmlDocGetRootElement(doc.get())->children;
+         description != nullptr; description = description->next) {
+        if (description->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        Tags& tags = all.emplace_back();
+        for (const xmlNode* tag = description->children; tag != nullptr; tag = tag->next) {
+            if (tag->type == XML_ELEMENT_NODE) {
+                xmlChar* value = xmlNodeGetContent(tag);
+                tags.emplace(reinterpret_cast<const char*>(tag->name),
+                             reinterpret_cast<const char*>(value));
+                xmlFree(value);
+            }
+        }
+    }
+    EXPECT_EQ(all.size(), styles.size()) << text;
+    return all;
+}
+
+// The layout of every style Capture One writes, checked line by line.
+inline void expect_capture_one_layout(const std::string& text) {
+    ASSERT_TRUE(text.starts_with("<?xml version=\"1.0\"?>\n<SL Engine=\"900\">\n")) << text;
+    ASSERT_TRUE(text.ends_with("\n</SL>\n")) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    const std::size_t first = text.find("\t<E ");
+    const std::string_view body(text.data() + first,
+                                text.size() - first - std::string_view("</SL>\n").size());
+    std::string previous;
+    std::size_t start = 0;
+    while (start < body.size()) {
+        const std::size_t end = body.find('\n', start);
+        const std::string_view line = body.substr(start, end - start);
+        EXPECT_TRUE(line.starts_with("\t<E K=\"") && line.ends_with("\" />") &&
+                    line.find("\" V=\"") != std::string_view::npos)
+            << line;
+        const std::string key(line.substr(7, line.find('"', 7) - 7));
+        EXPECT_LT(lower_ascii(previous), lower_ascii(key)) << "keys out of order";
+        previous = key;
+        start = end + 1;
+    }
+}
+
+struct WrittenStyle {
+    std::string path;
+    CaptureOneStyle style;
+    std::string name;
+};
+
+// Every entry of each style, and its name, source and UUID, as exiftool reads them
+// back, and no other key; skips the test when exiftool is missing.
+inline void expect_read_back(const std::vector<WrittenStyle>& written, const ScratchFolder& work) {
+    std::vector<std::string> paths;
+    for (const WrittenStyle& w : written) {
+        paths.push_back(w.path);
+    }
+    const std::optional<std::vector<Tags>> all = exiftool_tags(paths, work);
+    if (!all) {
+        GTEST_SKIP() << "exiftool (libimage-exiftool-perl) manque";
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (i >= all->size()) {
+            break;
+        }
+        const Tags& tags = (*all)[i];
+        const WrittenStyle& w = written[i];
+        SCOPED_TRACE(w.path);
+        EXPECT_EQ(tags.size(), w.style.entries.size() + 4) << "keys missing or not ours";
+        const std::pair<std::string, std::string> metadata[] = {
+            {"Engine", "900"}, {"Name", w.name}, {"StyleSource", "Styles"}};
+        for (const auto& [key, value] : metadata) {
+            EXPECT_EQ(tags.count(key) == 1 ? tags.at(key) : "(absent)", value) << key;
+        }
+        EXPECT_EQ(tags.count("UUID") == 1 ? tags.at("UUID").size() : 0u, 36u);
+        for (const StyleEntry& entry : w.style.entries) {
+            EXPECT_EQ(tags.count(entry.key) == 1 ? tags.at(entry.key) : "(absent)", entry.value)
+                << entry.key;
+        }
+    }
+}
+
+}  // namespace sorvane::style_testing

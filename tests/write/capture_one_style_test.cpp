@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture_one_test_support.hpp"
+#include "file_io.hpp"
+#include "look/full_look.hpp"
+#include "path_text.hpp"
+#include "sorvane/engine.hpp"
+#include "style_test_support.hpp"
+#include "text_util.hpp"
+#include "write/capture_one_style.hpp"
+#include "write/name_uuid.hpp"
+
+namespace sorvane {
+namespace {
+
+using style_testing::expect_capture_one_layout;
+using style_testing::expect_read_back;
+using style_testing::ScratchFolder;
+using style_testing::Tags;
+using style_testing::write_preset;
+
+std::string hex(const Sha1Digest& digest) {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t byte : digest) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    }
+    return text;
+}
+
+// FIPS 180 examples, the empty message and one that spans a block boundary.
+TEST(NameUuid, Sha1GivesThePublishedDigests) {
+    const std::pair<std::string, std::string_view> cases[] = {
+        {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+    };
+    for (const auto& [message, digest] : cases) {
+        EXPECT_EQ(hex(sha1(message)), digest) << message.size() << " bytes";
+    }
+}
+
+// RFC 4122's DNS namespace and a name whose version-5 UUID other libraries give.
+TEST(NameUuid, Version5OfANameInANamespace) {
+    constexpr Uuid kDns{0x6b, 0xa7, 0xb8, 0x10, 0x9d, 0xad, 0x11, 0xd1,
+                        0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
+    EXPECT_EQ(uuid_text(name_uuid(kDns, "python.org")), "886313E1-3B8A-5372-9B90-0C9AEE199E5D");
+}
+
+full_look::Settings settings_of(std::string_view crs_attributes) {
+    return full_look::read_preset(style_testing::preset_xmp(crs_attributes)).settings;
+}
+
+Tags entries(const CaptureOneStyle& style) {
+    Tags map;
+    for (const StyleEntry& entry : style.entries) {
+        map.emplace(entry.key, entry.value);
+    }
+    return map;
+}
+
+const Tags kNeutral{{"ColorBalanceHighlight", "1;1;1"},
+                    {"ColorBalanceMidtone", "1;1;1"},
+                    {"ColorBalanceShadow", "1;1;1"},
+                    {"Contrast", "0"},
+                    {"Exposure", "0"},
+                    {"GradationCurve", "0,0;1,1"},
+                    {"GradationCurveBlue", "0,0;1,1"},
+                    {"GradationCurveGreen", "0,0;1,1"},
+                    {"GradationCurveRed", "0,0;1,1"},
+                    {"GradationCurveY", "0,0;1,1"},
+                    {"HighlightRecovery", "0"},
+                    {"Saturation", "0"},
+                    {"ShadowRecovery", "0"}};
+
+TEST(CaptureOneStyle, EmptyPresetGivesOnlyNeutralValues) {
+    const CaptureOneStyle style = capture_one_style(settings_of(""));
+    EXPECT_EQ(entries(style), kNeutral);
+    EXPECT_EQ(style.warning, std::nullopt);
+}
+
+// The keys that a setting moves away from neutral, with the values our scales give.
+TEST(CaptureOneStyle, SettingsMoveTheirKeys) {
+    struct Case {
+        std::string_view preset;
+        Tags changed;
+    };
+    const Case cases[] = {
+        {R"(crs:Exposure2012="+0.75" crs:Contrast2012="40")",
+         {{"Exposure", "0.75"}, {"Contrast", "20"}}},
+        {R"(crs:Highlights2012="-60" crs:Shadows2012="35")",
+         {{"HighlightRecovery", "60"}, {"ShadowRecovery", "35"}}},
+        {R"(crs:Saturation="-20" crs:Vibrance="30")", {{"Saturation", "-5"}}},
+        {R"(crs:Saturation="90" crs:Vibrance="100")", {{"Saturation", "100"}}},
+        // Not a number, or out of range: as the full look's tables take them.
+        {R"(crs:Contrast2012="bad" crs:Exposure2012="9")", {{"Exposure", "5"}}},
+        {R"(crs:ConvertToGrayscale="True" crs:Saturation="30" crs:Vibrance="20")",
+         {{"Saturation", "-100"}}},
+        {R"(crs:ToneCurvePV2012Red="0, 10, 255, 245")",
+         {{"GradationCurveRed", "0,0.039216;1,0.960784"}}},
+    };
+    for (const Case& c : cases) {
+        Tags expected = kNeutral;
+        for (const auto& [key, value] : c.changed) {
+            expected[key] = value;
+        }
+        EXPECT_EQ(entries(capture_one_style(settings_of(c.preset))), expected) << c.preset;
+    }
+}
+
+std::vector<double> numbers(std::string_view text) {
+    std::vector<double> values;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find_first_of(",;", start), text.size());
+        values.push_back(*parse_number(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return values;
+}
+
+TEST(CaptureOneStyle, PointCurveGoesOutDividedBy255) {
+    const std::string curve = "0, 20, 64, 50, 128, 140, 255, 255";
+    const Tags style = entries(capture_one_style(
+        settings_of(R"(crs:ToneCurvePV2012=")" + curve + R"(" crs:ToneCurveName2012="Custom")")));
+    std::vector<double> expected = numbers(curve);
+    std::transform(expected.begin(), expected.end(), expected.begin(),
+                   [](double v) { return v / 255.0; });
+    const std::vector<double> written = numbers(style.at("GradationCurve"));
+    ASSERT_EQ(written.size(), expected.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        EXPECT_NEAR(written[i], expected[i], 5e-7) << i;
+    }
+}
+
+// The parametric curve is sampled through the point curve: a darkening of the
+// darks lowers the middle of the low half and keeps the ends.
+TEST(CaptureOneStyle, ParametricCurveIsCarriedInTheCurve) {
+    const std::vector<double> curve =
+        numbers(entries(capture_one_style(settings_of(R"(crs:ParametricDarks="-80")")))
+                    .at("GradationCurve"));
+    ASSERT_EQ(curve.size(), 34u);
+    EXPECT_EQ(curve[1], 0.0);
+    EXPECT_EQ(curve[33], 1.0);
+    EXPECT_LT(curve[12 + 1], 0.375);  // x = 6/16
+    for (std::size_t i = 3; i < curve.size(); i += 2) {
+        EXPECT_GE(curve[i], curve[i - 2]) << "not monotone at x " << curve[i - 1];
+    }
+}
+
+// One record of 18 fields per band that moves, centred on its colour.
+TEST(CaptureOneStyle, HslBandsBecomeColorEditorRecords) {
+    const Tags style = entries(capture_one_style(settings_of(
+        R"(crs:HueAdjustmentOrange="-20" crs:SaturationAdjustmentOrange="15" crs:LuminanceAdjustmentBlue="-40")")));
+    const std::string& records = style.at("ColorCorrections");
+    const std::vector<double> fields = numbers(records);
+    ASSERT_EQ(fields.size(), 36u) << records;
+    const std::vector<double> orange(fields.begin(), fields.begin() + 18);
+    const std::vector<double> blue(fields.begin() + 18, fields.end());
+    EXPECT_EQ(std::vector<double>(orange.begin(), orange.begin() + 6),
+              (std::vector<double>{1, 1, 0, -6, 15, 0}));
+    EXPECT_EQ(std::vector<double>(blue.begin(), blue.begin() + 6),
+              (std::vector<double>{1, 1, 0, 0, 0, -40}));
+    // Orange: red above green above blue; blue: blue the largest.
+    EXPECT_GT(orange[6], orange[7]);
+    EXPECT_GT(orange[7], orange[8]);
+    EXPECT_GT(blue[8], std::max(blue[6], blue[7]));
+    EXPECT_EQ(std::vector<double>(orange.begin() + 9, orange.begin() + 11),
+              (std::vector<double>{30, 30}));
+}
+
+TEST(CaptureOneStyle, ColourGradingBecomesBalanceGains) {
+    const Tags style = entries(capture_one_style(settings_of(
+        R"(crs:SplitToningShadowHue="220" crs:SplitToningShadowSaturation="40"
+           crs:SplitToningHighlightHue="40" crs:SplitToningHighlightSaturation="30")")));
+    const std::vector<double> shadow = numbers(style.at("ColorBalanceShadow"));
+    const std::vector<double> highlight = numbers(style.at("ColorBalanceHighlight"));
+    EXPECT_GT(shadow[2], shadow[0]) << "blue shadows";
+    EXPECT_GT(highlight[0], highlight[2]) << "orange highlights";
+    EXPECT_EQ(style.at("ColorBalanceMidtone"), "1;1;1");
+}
+
+TEST(CaptureOneStyle, WarnsOfWhatItCannotCarry) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {R"(crs:ConvertToGrayscale="True" crs:GrayMixerRed="-30")",
+         "non reproduit par un style : Mélange des gris"},
+        {R"(crs:RedHue="10" crs:IncrementalTemperature="5")",
+         "non reproduit par un style : Balance des blancs, Calibration"},
+        {R"(crs:Highlights2012="20" crs:Shadows2012="-10" crs:Whites2012="5" crs:Blacks2012="-5")",
+         "non reproduit par un style : Hautes lumières éclaircies, Ombres assombries, Blancs, "
+         "Noirs"},
+        {R"(crs:ColorGradeMidtoneHue="30" crs:ColorGradeMidtoneSat="20" crs:ColorGradeBlending="80"
+            crs:ColorGradeShadowLum="10" crs:Vibrance="25")",
+         "non reproduit par un style : Luminance de l'étalonnage, Fondu et équilibre de "
+         "l'étalonnage ; approché par un style : Vibrance (par la saturation)"},
+    };
+    for (const auto& [preset, warning] : cases) {
+        EXPECT_EQ(capture_one_style(settings_of(preset)).warning, std::string(warning)) << preset;
+    }
+}
+
+TEST(CaptureOneStyleDocument, NamesSurviveAndTheLayoutIsCaptureOnes) {
+    ScratchFolder work;
+    const CaptureOneStyle style =
+        capture_one_style(settings_of(R"(crs:Saturation="-40" crs:HueAdjustmentRed="10")"));
+    std::vector<style_testing::WrittenStyle> written;
+    for (const std::string name :
+         {"Warm & Faded", "<Cold> \"Matte\" 'Film'", "Été à Zürich – 雪", "Tab\there"}) {
+        const std::string text = capture_one_style_document(style, name);
+        expect_capture_one_layout(text);
+        written.push_back({work.file("style " + std::to_string(written.size())), style, name});
+        replace_file(written.back().path, text);
+    }
+    expect_read_back(written, work);
+}
+
+TEST(CaptureOneStyleDocument, UuidFollowsNameAndContent) {
+    const CaptureOneStyle style = capture_one_style(settings_of(R"(crs:Contrast2012="10")"));
+    const auto uuid = [](const std::string& text) {
+        const std::size_t at = text.find("K=\"UUID\" V=\"") + 12;
+        return text.substr(at, 36);
+    };
+    const std::string first = capture_one_style_document(style, "Look");
+    EXPECT_EQ(capture_one_style_document(style, "Look"), first);
+    EXPECT_NE(uuid(capture_one_style_document(style, "Look 2")), uuid(first));
+    EXPECT_NE(uuid(capture_one_style_document(capture_one_style(settings_of("")), "Look")),
+              uuid(first));
+    const std::string text = uuid(first);
+    EXPECT_EQ(text[14], '5') << "version 5";
+    EXPECT_TRUE(
+        std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'f'; }));
+}
+
+// Through the batch: the full look writes Capture One's layout, the same bytes
+// twice, with the style's warning after the table's; every style reads back.
+TEST(CaptureOneStyleBatch, FullLookStylesReadBackAndRepeat) {
+    ScratchFolder work;
+    const std::pair<std::string_view, std::string_view> presets[] = {
+        {"Empty", ""},
+        {"Mono", R"(crs:ConvertToGrayscale="True" crs:GrayMixerBlue="-20" crs:Clarity2012="15")"},
+        {"Curve", R"(crs:ToneCurvePV2012="0, 0, 64, 40, 192, 215, 255, 255")"},
+        {"Rich",
+         R"(crs:Exposure2012="0.3" crs:Vibrance="20" crs:HueAdjustmentGreen="-30"
+            crs:SplitToningShadowHue="200" crs:SplitToningShadowSaturation="25")"},
+    };
+    for (const auto& [name, attributes] : presets) {
+        write_preset(work.file("in/" + std::string(name) + ".xmp"), attributes);
+    }
+    std::map<std::string, std::optional<std::string>> warnings;
+    const auto convert = [&](const std::string& out) {
+        convert_presets(path_text(work.path() / "in"), path_text(work.path() / out),
+                        {.formats = {"costyle"}, .look = Look::full},
+                        [&](const PresetOutcome& outcome, std::size_t, std::size_t) {
+                            EXPECT_EQ(outcome.failure, std::nullopt);
+                            warnings[path_text(to_path(outcome.path).stem())] = outcome.warning;
+                        });
+    };
+    convert("one");
+    convert("two");
+    EXPECT_EQ(warnings.at("Empty"), "aucun réglage de développement");
+    EXPECT_EQ(warnings.at("Mono"),
+              "non reproduit par une LUT : Clarté ; non reproduit par un style : Mélange des gris");
+    std::vector<style_testing::WrittenStyle> written;
+    for (const auto& [name, attributes] : presets) {
+        const std::string path = path_text(work.path() / "one" / (std::string(name) + ".costyle"));
+        const std::string text = read_file(path);
+        EXPECT_EQ(read_file(path_text(work.path() / "two" / to_path(path).filename())), text)
+            << name;
+        expect_capture_one_layout(text);
+        written.push_back({path, capture_one_style(settings_of(attributes)), std::string(name)});
+    }
+    expect_read_back(written, work);
+}
+
+}  // namespace
+}  // namespace sorvane
