@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "capture_one_test_support.hpp"
 #include "file_io.hpp"
 #include "fixtures/engine_test_support.hpp"
+#include "look/full_look.hpp"
 #include "path_text.hpp"
 #include "sorvane/engine.hpp"
 #include "style_test_support.hpp"
@@ -566,6 +568,43 @@ TEST_F(StylePackBatch, RecursiveTreeKeepsEqualNamesApart) {
                                {"x.xmp - Inside.costyle", "x.xmp - Inside"},
                            }));
     EXPECT_EQ(style_name_of(read_file(output("b/deeper/Warm.costyle"))), "Warm");
+}
+
+// In the full look, each member is the style written beside the pack, in Capture
+// One's layout, and exiftool reads back every key of every member. The example
+// presets, and the corpus when it is there.
+TEST_F(StylePackBatch, FullLookMembersAreTheStylesAndReadBack) {
+    std::vector<fs::path> sources{QUENMOOR_EXAMPLES_DIR};
+    if (fs::is_directory(QUENMOOR_CORPUS_DIR)) {
+        sources.emplace_back(QUENMOOR_CORPUS_DIR);
+    }
+    std::vector<style_testing::WrittenStyle> members;
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        const fs::path out = to_path(out_) / std::to_string(s);
+        std::map<std::string, std::string> preset_of;
+        convert_presets(path_text(sources[s]), path_text(out),
+                        {.formats = {"costyle", "costylepack"}, .look = Look::full},
+                        [&](const PresetOutcome& o, std::size_t, std::size_t) {
+                            if (!o.failure) {
+                                preset_of[path_text(to_path(o.path).stem())] = o.path;
+                            }
+                        });
+        const std::vector<Entry> entries =
+            read_archive(path_text(out / (path_text(sources[s].filename()) + ".costylepack")));
+        EXPECT_EQ(entries.size(), preset_of.size());
+        for (const Entry& entry : entries) {
+            const std::string base = path_text(to_path(entry.name).stem());
+            EXPECT_EQ(entry.content, read_file(path_text(out / to_path(entry.name)))) << entry.name;
+            style_testing::expect_capture_one_layout(entry.content);
+            const std::string member = scratch_.file("members/" + std::to_string(members.size()));
+            replace_file(member, entry.content);
+            members.push_back(
+                {member,
+                 capture_one_style(full_look::read_preset(read_file(preset_of.at(base))).settings),
+                 base});
+        }
+    }
+    style_testing::expect_read_back(members, scratch_);
 }
 
 }  // namespace
