@@ -143,18 +143,30 @@ TEST(CaptureOneStyle, PointCurveGoesOutDividedBy255) {
     }
 }
 
-// The parametric curve is sampled through the point curve: a darkening of the
-// darks lowers the middle of the low half and keeps the ends.
-TEST(CaptureOneStyle, ParametricCurveIsCarriedInTheCurve) {
-    const std::vector<double> curve =
-        numbers(entries(capture_one_style(settings_of(R"(crs:ParametricDarks="-80")")))
-                    .at("GradationCurve"));
-    ASSERT_EQ(curve.size(), 34u);
-    EXPECT_EQ(curve[1], 0.0);
-    EXPECT_EQ(curve[33], 1.0);
-    EXPECT_LT(curve[12 + 1], 0.375);  // x = 6/16
-    for (std::size_t i = 3; i < curve.size(); i += 2) {
-        EXPECT_GE(curve[i], curve[i - 2]) << "not monotone at x " << curve[i - 1];
+// Whites, blacks and the parametric curve are sampled through the point curve: each
+// moves its own region of the curve, which stays monotone.
+TEST(CaptureOneStyle, OtherToneMapsAreCarriedInTheCurve) {
+    struct Case {
+        std::string_view preset;
+        std::size_t point;  // of 17, x = point / 16
+        double low;
+        double high;
+    };
+    const Case cases[] = {
+        {R"(crs:ParametricDarks="-80")", 6, 0.0, 0.37},
+        {R"(crs:Blacks2012="60")", 2, 0.13, 1.0},
+        {R"(crs:Whites2012="-60")", 14, 0.0, 0.87},
+        {R"(crs:Blacks2012="60" crs:ToneCurvePV2012="0, 0, 255, 128")", 16, 0.5, 0.51},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> curve =
+            numbers(entries(capture_one_style(settings_of(c.preset))).at("GradationCurve"));
+        ASSERT_EQ(curve.size(), 34u) << c.preset;
+        const double y = curve[2 * c.point + 1];
+        EXPECT_TRUE(y > c.low && y < c.high) << c.preset << ": " << y;
+        for (std::size_t i = 3; i < curve.size(); i += 2) {
+            EXPECT_GE(curve[i], curve[i - 2]) << c.preset << " at x " << curve[i - 1];
+        }
     }
 }
 
@@ -196,9 +208,8 @@ TEST(CaptureOneStyle, WarnsOfWhatItCannotCarry) {
          "non reproduit par un style : Mélange des gris"},
         {R"(crs:RedHue="10" crs:IncrementalTemperature="5")",
          "non reproduit par un style : Balance des blancs, Calibration"},
-        {R"(crs:Highlights2012="20" crs:Shadows2012="-10" crs:Whites2012="5" crs:Blacks2012="-5")",
-         "non reproduit par un style : Hautes lumières éclaircies, Ombres assombries, Blancs, "
-         "Noirs"},
+        {R"(crs:Highlights2012="20" crs:Shadows2012="-10" crs:Whites2012="5")",
+         "non reproduit par un style : Hautes lumières éclaircies, Ombres assombries"},
         {R"(crs:ColorGradeMidtoneHue="30" crs:ColorGradeMidtoneSat="20" crs:ColorGradeBlending="80"
             crs:ColorGradeShadowLum="10" crs:Vibrance="25")",
          "non reproduit par un style : Luminance de l'étalonnage, Fondu et équilibre de "

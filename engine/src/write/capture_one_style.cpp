@@ -27,8 +27,9 @@ constexpr double kContrastScale = 0.5;
 constexpr double kVibranceShare = 0.5;
 // As the full look turns a band (docs/looks.md).
 constexpr double kHueDegreesAt100 = 30.0;
-// A curve that also carries the parametric one is sampled every 1/16: its bumps are
-// at least a quarter wide, and Capture One runs a smooth curve through the points.
+// A curve that also carries other tone maps is sampled every 1/16: their bumps and
+// steps are at least a quarter wide, and Capture One runs a smooth curve through
+// the points.
 constexpr int kCurveSteps = 16;
 constexpr std::string_view kNeutralCurve = "0,0;1,1";
 
@@ -62,21 +63,28 @@ std::string points_text(const std::optional<CurvePoints>& points) {
     return pairs.size() < 2 ? std::string(kNeutralCurve) : joined(pairs, ";");
 }
 
-bool parametric_neutral(const full_look::ParametricCurve& p) {
-    return p.shadows == 0.0 && p.darks == 0.0 && p.lights == 0.0 && p.highlights == 0.0;
+// Whites, blacks and the parametric curve are one-dimensional maps of the same
+// perceptual value as the point curve, which the full look applies just before it.
+bool folded_tone_neutral(const Settings& s) {
+    const full_look::ParametricCurve& p = s.parametric;
+    return s.whites == 0.0 && s.blacks == 0.0 && p.shadows == 0.0 && p.darks == 0.0 &&
+           p.lights == 0.0 && p.highlights == 0.0;
 }
 
-// The parametric curve, then the point curve, as the full look composes them.
+// The point curve as written, or, when whites, blacks or the parametric curve move,
+// all of them in the full look's order, sampled.
 std::string master_curve(const Settings& s) {
-    if (parametric_neutral(s.parametric)) {
+    if (folded_tone_neutral(s)) {
         return points_text(s.curves.master);
     }
     const full_look::NaturalSpline master(s.curves.master.value_or(CurvePoints{}));
     std::vector<std::string> pairs;
     for (int i = 0; i <= kCurveSteps; ++i) {
         const double x = static_cast<double>(i) / kCurveSteps;
-        const double y = clamp01(master(clamp01(full_look::apply_parametric(x, s.parametric))));
-        pairs.push_back(decimal(x) + "," + decimal(y));
+        double y = full_look::apply_whites(x, s.whites);
+        y = clamp01(full_look::apply_blacks(y, s.blacks));
+        y = clamp01(full_look::apply_parametric(y, s.parametric));
+        pairs.push_back(decimal(x) + "," + decimal(clamp01(master(y))));
     }
     return joined(pairs, ";");
 }
@@ -206,8 +214,6 @@ const Shortfall kLeftOut[] = {
     {"Balance des blancs", [](const Settings& s) { return s.temperature != 0.0 || s.tint != 0.0; }},
     {"Hautes lumières éclaircies", [](const Settings& s) { return s.highlights > 0.0; }},
     {"Ombres assombries", [](const Settings& s) { return s.shadows < 0.0; }},
-    {"Blancs", [](const Settings& s) { return s.whites != 0.0; }},
-    {"Noirs", [](const Settings& s) { return s.blacks != 0.0; }},
     {"Calibration", [](const Settings& s) { return s.calibration != full_look::Calibration{}; }},
     {"Mélange des gris",
      [](const Settings& s) {
