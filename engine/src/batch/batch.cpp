@@ -186,9 +186,10 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
     const StopCheckScope stop_check(options.cancel_requested);
     StyleSteps styles(options.formats, join_path(output_folder, list.batch_name + ".costylepack"));
     std::map<std::string, std::string> output_names;
-    LookAhead<PreparedPreset> presets(list.presets.size(), [&](std::size_t index) {
-        return PreparedPreset(list.presets[index].path, options);
-    });
+    // Only the full look's tables cost enough to be worth a thread.
+    LookAhead<PreparedPreset> presets(
+        list.presets.size(), options.look == Look::full,
+        [&](std::size_t index) { return PreparedPreset(list.presets[index].path, options); });
 
     BatchReport report;
     report.total = list.presets.size();

@@ -16,7 +16,10 @@ class LookAhead {
 public:
     using Prepare = std::function<Item(std::size_t index)>;
 
-    LookAhead(std::size_t count, Prepare prepare) : count_(count), prepare_(std::move(prepare)) {}
+    // Without ahead, each item is prepared when taken: for items that cost little
+    // to prepare, handing them between threads costs more than it saves.
+    LookAhead(std::size_t count, bool ahead, Prepare prepare)
+        : count_(count), ahead_(ahead), prepare_(std::move(prepare)) {}
     LookAhead(const LookAhead&) = delete;
     LookAhead& operator=(const LookAhead&) = delete;
     // Waits for the item being prepared, if any: it uses what the caller lent.
@@ -27,7 +30,7 @@ public:
     Item take(std::size_t index) {
         std::future<Item> current =
             next_.valid() ? std::move(next_) : std::async(std::launch::deferred, prepare_, index);
-        if (index + 1 < count_) {
+        if (ahead_ && index + 1 < count_) {
             next_ = start(index + 1);
         }
         return current.get();
@@ -44,6 +47,7 @@ private:
     }
 
     std::size_t count_;
+    bool ahead_;
     Prepare prepare_;
     std::future<Item> next_;
 };
