@@ -12,6 +12,8 @@
 #include <variant>
 
 #include "batch/batch_support.hpp"
+#include "batch/look_ahead.hpp"
+#include "batch/prepared_preset.hpp"
 #include "batch/style_steps.hpp"
 #include "file_io.hpp"
 #include "look/full_look.hpp"
@@ -115,28 +117,6 @@ void create_output_folder(const std::string& output_folder) {
     }
 }
 
-// One preset as the batch's look reads it.
-struct PresetReading {
-    PresetParams style;
-    std::optional<full_look::Settings> full;  // engaged in the full look
-    std::optional<std::string> warning;
-};
-
-PresetReading read_preset(const std::string& path, Look look) {
-    if (look == Look::classic) {
-        return {load_xmp_params(path), std::nullopt, std::nullopt};
-    }
-    full_look::Reading reading = full_look::read_preset(read_preset_file(path));
-    return {std::move(reading.style), std::move(reading.settings), std::move(reading.warning)};
-}
-
-Lattice lattice_for(const PresetReading& preset, int size, double gamma) {
-    if (preset.full) {
-        return WholeTable{full_look::build_table(*preset.full, size, gamma), size};
-    }
-    return synthesise_lut(preset.style, size, gamma);
-}
-
 // Adds a warning to those already there, if any.
 void add_warning(std::optional<std::string>& warnings, const std::optional<std::string>& more) {
     if (more) {
@@ -146,28 +126,21 @@ void add_warning(std::optional<std::string>& warnings, const std::optional<std::
 
 // Adds each file to the outcome's written files once it is in place, so a failure
 // keeps the earlier ones listed, and to its warnings what readers may get wrong in it.
-void write_lut_files(const PresetReading& preset, const BatchOptions& options,
+void write_lut_files(const PreparedPreset& preset, const BatchOptions& options,
                      const std::string& output_folder, const std::string& base,
                      PresetOutcome& outcome) {
-    // Each lattice size is computed once and serves every format of that size: a
-    // full-look table costs a render per entry.
-    std::map<int, Lattice> lattices;
     for (const FormatId& id : options.formats) {
         const FormatRow& row = *find_format(id);
         if (row.write == nullptr) {
             continue;
         }
-        const int size = row.format.lattice_size;
-        auto [lattice, added] = lattices.try_emplace(size);
-        if (added) {
-            lattice->second = lattice_for(preset, size, options.gamma);
-        }
+        const Lattice& lattice = preset.lattice(row.format.lattice_size);
         const std::string path =
             join_path(output_folder, output_file_name(row.format, base, options.formats));
-        row.write(path, lattice->second, base);
+        row.write(path, lattice, base);
         outcome.written.push_back(path);
         if (row.misread != nullptr) {
-            add_warning(outcome.warning, row.misread(lattice->second));
+            add_warning(outcome.warning, row.misread(lattice));
         }
     }
 }
@@ -213,6 +186,10 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
     const StopCheckScope stop_check(options.cancel_requested);
     StyleSteps styles(options.formats, join_path(output_folder, list.batch_name + ".costylepack"));
     std::map<std::string, std::string> output_names;
+    // Only the full look's tables cost enough to be worth a thread.
+    LookAhead<PreparedPreset> presets(
+        list.presets.size(), options.look == Look::full,
+        [&](std::size_t index) { return PreparedPreset(list.presets[index].path, options); });
 
     BatchReport report;
     report.total = list.presets.size();
@@ -229,16 +206,17 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
         const std::string folder =
             subfolder.empty() ? output_folder : path_text(to_path(output_folder) / subfolder);
         try {
-            const PresetReading preset = read_preset(path, options.look);
-            outcome.warning = preset.warning;
+            const PreparedPreset preset = presets.take(report.done);
+            outcome.warning = preset.reading().warning;
             claim_output_name(output_names, join_path(folder, base), path);
             if (!subfolder.empty()) {
                 create_output_folder(folder);
             }
             write_lut_files(preset, options, folder, base, outcome);
             add_warning(outcome.warning,
-                        styles.write_preset(preset.style, preset.full, folder, base,
-                                            pack_entry_name(subfolder, base), outcome.written));
+                        styles.write_preset(preset.reading().style, preset.reading().full, folder,
+                                            base, pack_entry_name(subfolder, base),
+                                            outcome.written));
         } catch (const std::bad_alloc&) {
             outcome.failure = "mémoire insuffisante pour convertir ce preset";
         } catch (const std::exception& e) {
@@ -275,7 +253,7 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
 PresetLut preset_lut(const std::string& path, Look look, double gamma, int size) {
     check_request(gamma, {});
     const PresetReading preset = read_preset(path, look);
-    Lattice lattice = lattice_for(preset, size, gamma);
+    Lattice lattice = std::move(lattices_for(preset, {size}, gamma).at(size));
     if (auto* whole = std::get_if<WholeTable>(&lattice)) {
         return {std::move(whole->entries), preset.warning};
     }

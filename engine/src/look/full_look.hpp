@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sorvane/engine.hpp"
 
@@ -95,5 +97,13 @@ Reading read_preset(std::string_view document);
 LutTable build_table(const Settings& settings, int size, double gamma);
 // The same on at most `threads` threads; the table does not depend on their number.
 LutTable build_table(const Settings& settings, int size, double gamma, unsigned threads);
+// The tables of several sizes, the settings prepared once; a size whose lattice nests
+// in a larger one's (33 and 17 in 65) is read out of that table, entry for entry
+// what build_table gives.
+std::map<int, LutTable> build_tables(const Settings& settings, const std::vector<int>& sizes,
+                                     double gamma);
+// How many threads the tables built without a count use; 0, the start, means one
+// per core. For tests that compare outputs across thread counts.
+void set_table_threads(unsigned threads);
 
 }  // namespace sorvane::full_look

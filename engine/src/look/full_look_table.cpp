@@ -1,9 +1,14 @@
 // The full look's table: every lattice entry decoded, taken to linear ProPhoto
 // RGB, rendered by the operators in the order of docs/looks.md, taken back and
 // encoded again. Each entry depends on its input alone, so the lattice is split
-// into blue slices over threads and the table is the same whatever their number.
+// into blue slices over threads and the table is the same whatever their number;
+// for the same reason a smaller lattice whose samples a larger one holds is read
+// out of the larger table instead of being rendered again.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <system_error>
 #include <thread>
 
@@ -98,11 +103,7 @@ void for_each_slice(int size, unsigned threads, const Slice& slice) {
     }
 }
 
-}  // namespace
-
-LutTable build_table(const Settings& settings, int size, double gamma, unsigned threads) {
-    check_lut_size(size);
-    const Pipeline pipeline = prepare(settings);
+LutTable compute(const Pipeline& pipeline, int size, double gamma, unsigned threads) {
     if (pipeline.neutral()) {
         return generate_identity_grid(size);
     }
@@ -131,8 +132,54 @@ LutTable build_table(const Settings& settings, int size, double gamma, unsigned 
     return table;
 }
 
+std::atomic<unsigned> g_table_threads{0};
+
+unsigned table_threads() {
+    const unsigned set = g_table_threads.load();
+    return set != 0 ? set : std::thread::hardware_concurrency();
+}
+
+// Read out of a larger table already there when the lattices nest, computed otherwise.
+LutTable table_of(const Pipeline& pipeline, int size, double gamma,
+                  const std::map<int, LutTable>& larger) {
+    for (const auto& [large, table] : larger) {
+        if (const int step = nesting_step(size, large); step != 0) {
+            return every_nth_entry(table, large, step);
+        }
+    }
+    return compute(pipeline, size, gamma, table_threads());
+}
+
+}  // namespace
+
+LutTable build_table(const Settings& settings, int size, double gamma, unsigned threads) {
+    check_lut_size(size);
+    return compute(prepare(settings), size, gamma, threads);
+}
+
 LutTable build_table(const Settings& settings, int size, double gamma) {
-    return build_table(settings, size, gamma, std::thread::hardware_concurrency());
+    return build_table(settings, size, gamma, table_threads());
+}
+
+std::map<int, LutTable> build_tables(const Settings& settings, const std::vector<int>& sizes,
+                                     double gamma) {
+    for (const int size : sizes) {
+        check_lut_size(size);
+    }
+    const Pipeline pipeline = prepare(settings);
+    std::vector<int> largest_first = sizes;
+    std::sort(largest_first.begin(), largest_first.end(), std::greater<>());
+    std::map<int, LutTable> tables;
+    for (const int size : largest_first) {
+        if (!tables.contains(size)) {
+            tables.emplace(size, table_of(pipeline, size, gamma, tables));
+        }
+    }
+    return tables;
+}
+
+void set_table_threads(unsigned threads) {
+    g_table_threads.store(threads);
 }
 
 }  // namespace sorvane::full_look

@@ -1,0 +1,65 @@
+#include "batch/prepared_preset.hpp"
+
+#include <utility>
+
+#include "read/xml_document.hpp"
+
+namespace sorvane {
+namespace {
+
+// The lattice sizes of the formats written from a lattice, each once.
+std::vector<int> lattice_sizes(const std::vector<FormatId>& formats) {
+    std::vector<int> sizes;
+    for (const FormatId& id : formats) {
+        const FormatRow& row = *find_format(id);
+        if (row.write != nullptr) {
+            sizes.push_back(row.format.lattice_size);
+        }
+    }
+    return sizes;
+}
+
+}  // namespace
+
+PresetReading read_preset(const std::string& path, Look look) {
+    if (look == Look::classic) {
+        return {load_xmp_params(path), std::nullopt, std::nullopt};
+    }
+    full_look::Reading reading = full_look::read_preset(read_preset_file(path));
+    return {std::move(reading.style), std::move(reading.settings), std::move(reading.warning)};
+}
+
+std::map<int, Lattice> lattices_for(const PresetReading& preset, const std::vector<int>& sizes,
+                                    double gamma) {
+    std::map<int, Lattice> lattices;
+    if (preset.full) {
+        for (auto& [size, table] : full_look::build_tables(*preset.full, sizes, gamma)) {
+            lattices.emplace(size, WholeTable{std::move(table), size});
+        }
+        return lattices;
+    }
+    for (const int size : sizes) {
+        if (!lattices.contains(size)) {
+            lattices.emplace(size, synthesise_lut(preset.style, size, gamma));
+        }
+    }
+    return lattices;
+}
+
+PreparedPreset::PreparedPreset(const std::string& path, const BatchOptions& options)
+    : reading_(read_preset(path, options.look)) {
+    try {
+        lattices_ = lattices_for(reading_, lattice_sizes(options.formats), options.gamma);
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+}
+
+const Lattice& PreparedPreset::lattice(int size) const {
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+    return lattices_.at(size);
+}
+
+}  // namespace sorvane

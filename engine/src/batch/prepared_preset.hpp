@@ -1,0 +1,45 @@
+// What the batch computes of one preset before writing anything: its reading in
+// the batch's look and the lattices its formats need, each size computed once.
+#pragma once
+
+#include <exception>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "look/full_look.hpp"
+#include "sorvane/engine.hpp"
+#include "write/output_formats.hpp"
+
+namespace sorvane {
+
+struct PresetReading {
+    PresetParams style;
+    std::optional<full_look::Settings> full;  // engaged in the full look
+    std::optional<std::string> warning;
+};
+
+PresetReading read_preset(const std::string& path, Look look);
+
+// One lattice per size; in the full look, sizes that nest share one computation.
+std::map<int, Lattice> lattices_for(const PresetReading& preset, const std::vector<int>& sizes,
+                                    double gamma);
+
+class PreparedPreset {
+public:
+    // Throws what reading the preset throws; a failure computing its lattices waits
+    // for lattice(), so the batch reports it where it did before computing ahead.
+    PreparedPreset(const std::string& path, const BatchOptions& options);
+
+    const PresetReading& reading() const { return reading_; }
+    // Rethrows the failure computing the lattices, if there was one.
+    const Lattice& lattice(int size) const;
+
+private:
+    PresetReading reading_;
+    std::map<int, Lattice> lattices_;
+    std::exception_ptr failure_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,52 @@
+// The tabulated power the full look encodes every table entry with, against the
+// exact std::pow, on the inputs the tables give it and far beyond.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "look/full_look_colour.hpp"
+
+namespace sorvane::full_look {
+namespace {
+
+TEST(PowerFunction, WithinItsBoundOfTheExactPower) {
+    // Exponents up to 1 encode the tables for every gamma from 1 up and keep within
+    // the 1e-8 the class promises. Above 1 the curvature grows and linear
+    // interpolation between 4097 nodes errs up to 4.5e-8 at p = 3 (sRGB decoding,
+    // p = 2.4, reaches 2.5e-8): this pins what it gives today.
+    const struct {
+        double p;
+        double bound;
+    } cases[] = {{0.05, 1e-8},      {1.0 / 2.6, 1e-8}, {1.0 / 2.4, 1e-8},
+                 {1.0 / 2.2, 1e-8}, {1.0 / 1.8, 1e-8}, {1.0, 1e-8},
+                 {2.2, 5e-8},       {2.4, 5e-8},       {3.0, 5e-8}};
+    for (const auto& [p, bound] : cases) {
+        const PowerFunction power(p);
+        double worst = 0.0;
+        for (int e = -40; e <= 4; ++e) {
+            // An odd stride lands between the table's nodes, where linear
+            // interpolation errs most, as well as on them.
+            for (int j = 0; j < (1 << 16); j += 7) {
+                const double x = std::ldexp(1.0 + (j + 0.5) / 65536.0, e);
+                const double exact = std::pow(x, p);
+                worst = std::max(worst, std::abs(power(x) - exact) / exact);
+            }
+        }
+        EXPECT_LT(worst, bound) << "p = " << p;
+    }
+}
+
+TEST(PowerFunction, EdgesGiveTheExactValueOrZero) {
+    const PowerFunction power(1.0 / 2.2);
+    EXPECT_EQ(power(0.0), 0.0);
+    EXPECT_EQ(power(-1.0), 0.0);
+    EXPECT_EQ(power(std::numeric_limits<double>::quiet_NaN()), 0.0);
+    EXPECT_EQ(power(1.0), 1.0);
+    const double subnormal = std::numeric_limits<double>::denorm_min() * 8;
+    EXPECT_EQ(power(subnormal), std::pow(subnormal, 1.0 / 2.2));
+    EXPECT_EQ(PowerFunction(4.0)(0.3), std::pow(0.3, 4.0));  // beyond the table's range
+}
+
+}  // namespace
+}  // namespace sorvane::full_look
