@@ -2,95 +2,113 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <utility>
 
 #include "engine_paths.hpp"
+#include "picture_view.hpp"
 #include "theme.hpp"
 
 namespace {
 
-// The presets a batch of this source would convert, by name; a single preset alone.
-QFileInfoList presets_of(const QString& path) {
+bool is_preset(const QFileInfo& info) {
+    return info.isFile() && info.fileName().endsWith(QStringLiteral(".xmp"), Qt::CaseInsensitive);
+}
+
+// The presets a batch of this source would convert, each named by its path below the
+// folder without its extension; a single preset alone.
+QList<std::pair<QString, QString>> presets_of(const QString& path, bool recursive) {
     const QFileInfo info(path);
-    if (info.isDir()) {
-        return QDir(path).entryInfoList({QStringLiteral("*.xmp")},
-                                        QDir::Files | QDir::Hidden | QDir::Readable,
-                                        QDir::Name | QDir::IgnoreCase);
+    if (is_preset(info)) {
+        return {{info.completeBaseName(), info.filePath()}};
     }
-    if (info.isFile() && path.endsWith(QStringLiteral(".xmp"), Qt::CaseInsensitive)) {
-        return {info};
+    if (!info.isDir()) {
+        return {};
     }
-    return {};
+    QList<std::pair<QString, QString>> presets;
+    const QDir folder(path);
+    QDirIterator it(path, {QStringLiteral("*.xmp")}, QDir::Files | QDir::Hidden | QDir::Readable,
+                    recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        const QFileInfo preset(it.next());
+        const QString below = folder.relativeFilePath(preset.filePath());
+        presets.append({below.left(below.size() - preset.suffix().size() - 1), preset.filePath()});
+    }
+    std::sort(presets.begin(), presets.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    return presets;
 }
 
 }  // namespace
 
 PreviewPane::PreviewPane(QWidget* parent)
     : QWidget(parent), photograph(preview::reference_photograph(kSide)) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    before_label = create_picture(QStringLiteral("preview_before"));
-    before_label->setPixmap(QPixmap::fromImage(photograph));
-    after_label = create_picture(QStringLiteral("preview_after"));
-    for (auto [caption, picture] : {std::pair{QStringLiteral("Avant"), before_label},
-                                    std::pair{QStringLiteral("Après"), after_label}}) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(6);
-        column->addWidget(new QLabel(caption));
-        column->addWidget(picture);
-        row->addLayout(column);
-    }
-
-    auto* side = new QVBoxLayout;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
     preview_combo = new QComboBox;
     preview_combo->setObjectName(QStringLiteral("preview_combo"));
+    preview_combo->setToolTip(
+        QStringLiteral("Le preset de la source que montre l'aperçu, sur la photographie de "
+                       "référence"));
     // Long preset names must not widen the window.
     preview_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    preview_combo->setMinimumContentsLength(18);
-    preview_combo->setMaximumWidth(360);
+    preview_combo->setMinimumContentsLength(14);
+    column->addWidget(preview_combo);
+    // Above the pictures, which take whatever height is left.
     note_label = new QLabel;
     note_label->setObjectName(QStringLiteral("preview_note"));
     note_label->setWordWrap(true);
     theme::style_note(note_label);
-    side->addSpacing(24);
-    side->addWidget(preview_combo);
-    side->addWidget(note_label);
-    side->addStretch(1);
-    row->addLayout(side, 1);
+    column->addWidget(note_label);
+
+    auto* pictures = new QHBoxLayout;
+    pictures->setSpacing(12);
+    before_view = new PictureView(QStringLiteral("Avant"));
+    before_view->setObjectName(QStringLiteral("preview_before"));
+    before_view->set_image(photograph);
+    after_view = new PictureView(QStringLiteral("Après"));
+    after_view->setObjectName(QStringLiteral("preview_after"));
+    pictures->addWidget(before_view, 1);
+    pictures->addWidget(after_view, 1);
+    column->addLayout(pictures, 1);
 
     connect(preview_combo, &QComboBox::currentIndexChanged, this, &PreviewPane::refresh);
     connect(&watcher, &QFutureWatcher<preview::Rendering>::finished, this,
             &PreviewPane::rendering_done);
-    set_source(QString());
-}
-
-QLabel* PreviewPane::create_picture(const QString& name) {
-    auto* picture = new QLabel;
-    picture->setObjectName(name);
-    // Room for the frame around the picture.
-    picture->setFixedSize(kSide + 2, kSide + 2);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setWordWrap(true);
-    theme::style_picture(picture);
-    return picture;
+    list_presets();
 }
 
 void PreviewPane::set_source(const QString& path) {
-    if (path == source && !path.isEmpty()) {
+    if (path == source) {
         return;
     }
     source = path;
-    const QSignalBlocker quiet(preview_combo);
-    preview_combo->clear();
-    for (const QFileInfo& preset : presets_of(path)) {
-        preview_combo->addItem(preset.completeBaseName(), preset.filePath());
+    list_presets();
+}
+
+void PreviewPane::set_recursive(bool chosen) {
+    recursive = chosen;
+    list_presets();
+}
+
+void PreviewPane::list_presets() {
+    const QString shown = preview_combo->currentData().toString();
+    {
+        const QSignalBlocker quiet(preview_combo);
+        preview_combo->clear();
+        for (const auto& [name, path] : presets_of(source, recursive)) {
+            preview_combo->addItem(name, path);
+        }
+        // The preset in view stays in view when the list only grows or shrinks around it.
+        preview_combo->setCurrentIndex(std::max(0, preview_combo->findData(shown)));
     }
     preview_combo->setEnabled(preview_combo->count() > 1);
     refresh();
@@ -139,17 +157,14 @@ void PreviewPane::rendering_done() {
 }
 
 void PreviewPane::show_text(const QString& text) {
-    // Keeps wrapped lines off the frame; a picture fills it.
-    after_label->setMargin(12);
-    after_label->setText(text);
+    after_view->set_text(text);
 }
 
 void PreviewPane::show_rendering(const preview::Rendering& rendering) {
     if (rendering.image.isNull()) {
         show_text(rendering.failure);
     } else {
-        after_label->setMargin(0);
-        after_label->setPixmap(QPixmap::fromImage(rendering.image));
+        after_view->set_image(rendering.image);
     }
     note_label->setText(rendering.warning.isEmpty()
                             ? QString()

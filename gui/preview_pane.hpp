@@ -13,13 +13,15 @@
 
 class QComboBox;
 class QLabel;
+class PictureView;
 
 class PreviewPane : public QWidget {
     Q_OBJECT
 
 public:
-    // Side of each picture, in pixels: small enough for the window to stay compact.
-    static constexpr int kSide = 220;
+    // Side of the rendered pictures, in pixels: the photograph's own, so that a large
+    // window shows it sharp; smaller windows scale it down.
+    static constexpr int kSide = 512;
 
     explicit PreviewPane(QWidget* parent = nullptr);
 
@@ -27,6 +29,8 @@ public:
     void set_source(const QString& path);
     void set_look(sorvane::Look look);
     void set_gamma(double gamma);
+    // Whether a folder's list also holds the presets of its subfolders.
+    void set_recursive(bool recursive);
     // The list of the source's presets, for the section title's mnemonic.
     QComboBox* choice() const { return preview_combo; }
 
@@ -41,7 +45,7 @@ private:
         double gamma;
     };
 
-    QLabel* create_picture(const QString& name);
+    void list_presets();
     void refresh();
     void start_next();
     void rendering_done();
@@ -50,10 +54,11 @@ private:
 
     const QImage photograph;
     QComboBox* preview_combo = nullptr;
-    QLabel* before_label = nullptr;
-    QLabel* after_label = nullptr;
+    PictureView* before_view = nullptr;
+    PictureView* after_view = nullptr;
     QLabel* note_label = nullptr;
     QString source;
+    bool recursive = false;
     sorvane::Look look = sorvane::Look::classic;
     double gamma = 2.2;
     // One rendering at a time; while it runs, only the latest request waits, so moving

@@ -1,29 +1,36 @@
 #include "quenmoor_app.hpp"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <array>
 #include <utility>
 
+#include "end_message.hpp"
 #include "engine_paths.hpp"
 #include "preview_pane.hpp"
 #include "theme.hpp"
@@ -32,9 +39,15 @@
 
 namespace {
 
+// What the window asks for when the screen has room; smaller screens get what they have.
+constexpr QSize kPreferredSize(1280, 800);
+// Left to the window manager's frame and the desktop's panels.
+constexpr QSize kScreenMargin(40, 80);
+
 // The message of the first check that the choices fail, or an empty text.
 QString choice_problem(const QString& src, const QString& out,
-                       const std::vector<sorvane::FormatId>& formats) {
+                       const std::vector<sorvane::FormatId>& formats,
+                       const std::optional<double>& gamma) {
     if (src.isEmpty() || !QFileInfo::exists(src)) {
         return QStringLiteral("Veuillez sélectionner un fichier ou dossier .xmp valide.");
     }
@@ -44,44 +57,12 @@ QString choice_problem(const QString& src, const QString& out,
     if (formats.empty()) {
         return QStringLiteral("Veuillez activer au moins un format via les switchs.");
     }
+    if (!gamma) {
+        return QStringLiteral(
+            "Veuillez saisir un gamma supérieur à 0, écrit avec un point (par exemple 2.2).");
+    }
     return {};
 }
-
-// "50 presets sur 52 convertis", "1 preset sur 3 converti", "aucun preset sur 2 converti".
-QString converted_count(std::size_t converted, std::size_t total) {
-    if (converted == 0) {
-        return QStringLiteral("aucun preset sur %1 converti").arg(total);
-    }
-    return (converted == 1 ? QStringLiteral("%1 preset sur %2 converti")
-                           : QStringLiteral("%1 presets sur %2 convertis"))
-        .arg(converted)
-        .arg(total);
-}
-
-// The box that ends a batch: success only when every preset converted.
-QuenmoorApp::Message end_message(const BatchEnd& end, const QString& out) {
-    using Kind = QuenmoorApp::BoxKind;
-    if (end.failure) {
-        return {Kind::Critical, QStringLiteral("Erreur"), *end.failure, {}, {}};
-    }
-    const sorvane::BatchReport& report = end.report;
-    const std::size_t converted = report.done - report.failed;
-    const QString details = end.details.join(QLatin1Char('\n'));
-    const QString folder = converted > 0 ? out : QString();
-    const QString count = converted_count(converted, report.total);
-    if (report.cancelled) {
-        return {Kind::Information, QStringLiteral("Conversion annulée"),
-                QStringLiteral("Conversion annulée : %1.").arg(count), details, folder};
-    }
-    if (report.failed == 0) {
-        return {Kind::Information, QStringLiteral("Succès"),
-                QStringLiteral("Conversion terminée avec succès."), details, folder};
-    }
-    return {converted == 0 ? Kind::Critical : Kind::Warning,
-            converted == 0 ? QStringLiteral("Erreur") : QStringLiteral("Avertissement"),
-            QStringLiteral("Conversion terminée : %1.").arg(count), details, folder};
-}
-
 QMessageBox::Icon icon_of(QuenmoorApp::BoxKind kind) {
     switch (kind) {
         case QuenmoorApp::BoxKind::Warning:
@@ -146,14 +127,14 @@ bool take_drop(QEvent* event, QLineEdit* field, DropKind kind) {
 
 QuenmoorApp::QuenmoorApp(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Quenmoor Converter"));
-    setGeometry(100, 100, 820, 520);
     setStyleSheet(theme::base_qss());
     build_ui();
     theme::apply_button_relief(convert_btn);
-    create_quit_shortcut();
+    create_keys();
     setAcceptDrops(true);
     preset_edit->installEventFilter(this);
     output_edit->installEventFilter(this);
+    place_on_screen();
 }
 
 QuenmoorApp::~QuenmoorApp() {
@@ -167,20 +148,22 @@ void QuenmoorApp::build_ui() {
     layout->setContentsMargins(18, 12, 18, 18);
     layout->setSpacing(12);
     create_menu_bar(layout);
-    preset_edit = create_path_row(layout, QStringLiteral("&Source (preset .xmp ou dossier)"),
-                                  QStringLiteral("preset_edit"),
-                                  QStringLiteral("Sélectionnez un fichier .xmp ou un dossier…"),
-                                  QStringLiteral("&Parcourir…"), &QuenmoorApp::browse_preset);
-    output_edit =
-        create_path_row(layout, QStringLiteral("&Dossier de sortie"), QStringLiteral("output_edit"),
-                        QStringLiteral("Sélectionnez un dossier de sortie…"),
-                        QStringLiteral("C&hoisir…"), &QuenmoorApp::browse_output);
-    layout->addWidget(theme::section_title(QStringLiteral("Formats de sortie")));
-    create_formats_row(layout);
-    create_gamma_row(layout);
-    create_preview(layout);
+    // The choices on the left keep their size; the preview takes the room the window gains.
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(24);
+    columns->addLayout(create_settings_column());
+    columns->addLayout(create_preview_column(), 1);
+    layout->addLayout(columns, 1);
     create_progress_row(layout);
-    create_buttons_row(layout);
+}
+
+void QuenmoorApp::place_on_screen() {
+    QScreen* target = QGuiApplication::screenAt(QCursor::pos());
+    const QRect available = (target != nullptr ? target : screen())->availableGeometry();
+    ensurePolished();
+    const QSize size =
+        kPreferredSize.boundedTo(available.size() - kScreenMargin).expandedTo(minimumSizeHint());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
 }
 
 void QuenmoorApp::create_menu_bar(QVBoxLayout* layout) {
@@ -191,62 +174,102 @@ void QuenmoorApp::create_menu_bar(QVBoxLayout* layout) {
     layout->setMenuBar(bar);
 }
 
-void QuenmoorApp::create_quit_shortcut() {
+void QuenmoorApp::create_keys() {
     auto* quit = new QAction(this);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, &QWidget::close);
     addAction(quit);
+    // A disabled "Annuler" ignores the click: Escape does nothing between batches.
+    auto* cancel = new QAction(this);
+    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(cancel, &QAction::triggered, cancel_btn, &QPushButton::click);
+    addAction(cancel);
+}
+
+QVBoxLayout* QuenmoorApp::create_settings_column() {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(8);
+    preset_edit = create_path_row(
+        column, QStringLiteral("&Source (preset .xmp ou dossier)"), QStringLiteral("preset_edit"),
+        QStringLiteral("Sélectionnez un fichier .xmp ou un dossier…"),
+        QStringLiteral("Le preset à convertir, ou le dossier dont chaque preset .xmp est converti"),
+        QStringLiteral("&Parcourir…"), &QuenmoorApp::browse_preset);
+    QHBoxLayout* recursive_group = nullptr;
+    std::tie(sw_recursive, recursive_group) = create_switch_group(
+        QStringLiteral("sw_recursive"), QStringLiteral("&Inclure les sous-dossiers"),
+        QStringLiteral("Convertit aussi les presets des sous-dossiers de la source ; leurs "
+                       "fichiers vont dans les mêmes sous-dossiers du dossier de sortie"));
+    recursive_group->addStretch(1);
+    column->addLayout(recursive_group);
+    output_edit = create_path_row(
+        column, QStringLiteral("&Dossier de sortie"), QStringLiteral("output_edit"),
+        QStringLiteral("Sélectionnez un dossier de sortie…"),
+        QStringLiteral("Le dossier où sont écrits les fichiers ; il est créé s'il n'existe pas"),
+        QStringLiteral("C&hoisir…"), &QuenmoorApp::browse_output);
+    create_formats_grid(column);
+    create_gamma_row(column);
+    column->addStretch(1);
+    return column;
 }
 
 QLineEdit* QuenmoorApp::create_path_row(QVBoxLayout* layout, const QString& title,
                                         const QString& name, const QString& placeholder,
-                                        const QString& button_text, void (QuenmoorApp::*browse)()) {
+                                        const QString& tip, const QString& button_text,
+                                        void (QuenmoorApp::*browse)()) {
     QLabel* caption = theme::section_title(title);
     layout->addWidget(caption);
     auto* row = new QHBoxLayout;
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setPlaceholderText(placeholder);
+    edit->setToolTip(tip);
     caption->setBuddy(edit);
     connect(edit, &QLineEdit::returnPressed, this, &QuenmoorApp::start_conversion);
     row->addWidget(edit, 1);
-    auto* button = new QPushButton(button_text);
-    connect(button, &QPushButton::clicked, this, browse);
-    row->addWidget(button);
+    row->addWidget(create_button(button_text, QString(), tip, browse));
     layout->addLayout(row);
     return edit;
 }
 
-void QuenmoorApp::create_formats_row(QVBoxLayout* layout) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(20);
-    sw_cube33 = create_switch_group(row, QStringLiteral("sw_cube33"), QStringLiteral(".cube (33)"));
+// Two columns, filled down: the LUT text formats, then the Hald image and the styles.
+void QuenmoorApp::create_formats_grid(QVBoxLayout* layout) {
+    layout->addWidget(theme::section_title(QStringLiteral("Formats de sortie")));
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(20);
+    grid->setVerticalSpacing(6);
+    const std::span<const sorvane::OutputFormat> formats = sorvane::output_formats();
+    const int rows = static_cast<int>(formats.size() + 1) / 2;
+    for (const sorvane::OutputFormat& format : formats) {
+        const int index = static_cast<int>(format_switches.size());
+        const auto [toggle, group] = create_switch_group(
+            QStringLiteral("sw_") + QString::fromUtf8(format.id.data(), format.id.size()),
+            QString::fromUtf8(format.label.data(), format.label.size()),
+            QString::fromUtf8(format.description.data(), format.description.size()));
+        grid->addLayout(group, index % rows, index / rows, Qt::AlignLeft);
+        format_switches.push_back(toggle);
+    }
     // Only after its link, so that its label starts in the "on" colour.
-    sw_cube33->setChecked(true);
-    sw_cube65 = create_switch_group(row, QStringLiteral("sw_cube65"), QStringLiteral(".cube (65)"));
-    sw_3dl = create_switch_group(row, QStringLiteral("sw_3dl"), QStringLiteral(".3dl"));
-    sw_csp = create_switch_group(row, QStringLiteral("sw_csp"), QStringLiteral(".csp"));
-    sw_costyle = create_switch_group(row, QStringLiteral("sw_costyle"), QStringLiteral(".costyle"));
-    sw_costylepack =
-        create_switch_group(row, QStringLiteral("sw_costylepack"), QStringLiteral(".costylepack"));
-    row->addStretch(1);
-    layout->addLayout(row);
+    format_switches.front()->setChecked(true);
+    grid->setColumnStretch(2, 1);
+    layout->addLayout(grid);
 }
 
-ToggleSwitch* QuenmoorApp::create_switch_group(QHBoxLayout* row, const QString& name,
-                                               const QString& label) {
+std::pair<ToggleSwitch*, QHBoxLayout*> QuenmoorApp::create_switch_group(const QString& name,
+                                                                        const QString& label,
+                                                                        const QString& tip) {
     auto* group = new QHBoxLayout;
     group->setSpacing(8);
     auto* toggle = new ToggleSwitch;
     toggle->setObjectName(name);
+    toggle->setToolTip(tip);
     auto* text = new QLabel(label);
+    text->setToolTip(tip);
     theme::link_switch_and_label(toggle, text);
     toggle->take_label(text);
     group->addWidget(toggle);
     group->addWidget(text);
     group->addSpacerItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Minimum));
-    row->addLayout(group);
-    return toggle;
+    return {toggle, group};
 }
 
 // The look switch shares the gamma's row: both decide how the tables render.
@@ -257,30 +280,55 @@ void QuenmoorApp::create_gamma_row(QVBoxLayout* layout) {
     row->setSpacing(20);
     gamma_combo = new QComboBox;
     gamma_combo->setObjectName(QStringLiteral("gamma_combo"));
-    gamma_combo->addItems({QStringLiteral("2.2"), QStringLiteral("2.4"), QStringLiteral("2.6")});
+    gamma_combo->setEditable(true);
+    // Typing a value and pressing Return must not grow the list.
+    gamma_combo->setInsertPolicy(QComboBox::NoInsert);
+    // Written with a point whatever the user's locale, like every number of the program.
+    gamma_combo->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,2}(\\.[0-9]{0,3})?")), gamma_combo));
+    gamma_combo->addItems({QStringLiteral("1.8"), QStringLiteral("2.0"), QStringLiteral("2.2"),
+                           QStringLiteral("2.4"), QStringLiteral("2.6")});
+    gamma_combo->setCurrentText(QStringLiteral("2.2"));
+    gamma_combo->setMinimumContentsLength(5);
+    gamma_combo->setToolTip(
+        QStringLiteral("Le gamma de sortie des tables : une valeur de la liste ou toute valeur "
+                       "supérieure à 0, écrite avec un point"));
     caption->setBuddy(gamma_combo);
     row->addWidget(gamma_combo, 0, Qt::AlignLeft);
-    sw_full_look =
-        create_switch_group(row, QStringLiteral("sw_full_look"), QStringLiteral("&Rendu complet"));
+    QHBoxLayout* look_group = nullptr;
+    std::tie(sw_full_look, look_group) = create_switch_group(
+        QStringLiteral("sw_full_look"), QStringLiteral("&Rendu complet"),
+        QStringLiteral("Rend tous les réglages globaux qu'une table peut porter (voir "
+                       "docs/looks.md) ; sinon le rendu classique : exposition, courbes, "
+                       "contraste puis le gamma"));
+    row->addLayout(look_group);
     row->addStretch(1);
     layout->addLayout(row);
 }
 
-void QuenmoorApp::create_preview(QVBoxLayout* layout) {
+QVBoxLayout* QuenmoorApp::create_preview_column() {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(8);
     QLabel* caption = theme::section_title(QStringLiteral("Ap&erçu"));
-    layout->addWidget(caption);
+    column->addWidget(caption);
     preview = new PreviewPane;
     preview->setObjectName(QStringLiteral("preview"));
     caption->setBuddy(preview->choice());
-    layout->addWidget(preview);
+    column->addWidget(preview, 1);
     connect(preset_edit, &QLineEdit::textChanged, preview,
             [this](const QString& text) { preview->set_source(text.trimmed()); });
-    connect(gamma_combo, &QComboBox::currentIndexChanged, preview,
-            [this] { preview->set_gamma(chosen_gamma()); });
+    connect(gamma_combo, &QComboBox::currentTextChanged, preview, [this] {
+        if (const std::optional<double> gamma = chosen_gamma()) {
+            preview->set_gamma(*gamma);
+        }
+    });
     connect(sw_full_look, &ToggleSwitch::toggled, preview,
             [this] { preview->set_look(chosen_look()); });
+    connect(sw_recursive, &ToggleSwitch::toggled, preview, &PreviewPane::set_recursive);
+    return column;
 }
 
+// The buttons share the bar's row, which keeps them in view in a short window.
 void QuenmoorApp::create_progress_row(QVBoxLayout* layout) {
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
@@ -288,32 +336,41 @@ void QuenmoorApp::create_progress_row(QVBoxLayout* layout) {
     progress_bar->setObjectName(QStringLiteral("progress_bar"));
     progress_bar->setRange(0, 100);
     progress_bar->setValue(0);
+    progress_bar->setToolTip(QStringLiteral("La part des presets traités"));
     row->addWidget(progress_bar, 1);
     count_label = new QLabel;
     count_label->setObjectName(QStringLiteral("count_label"));
+    count_label->setToolTip(QStringLiteral(
+        "Pendant la conversion, le preset en cours ; à la fin, les presets convertis"));
     row->addWidget(count_label);
     current_label = new QLabel;
     current_label->setObjectName(QStringLiteral("current_label"));
     // Wide enough for most names; longer ones are cut so the bar keeps its room.
-    current_label->setFixedWidth(220);
+    current_label->setFixedWidth(180);
     row->addWidget(current_label);
+    convert_btn = create_button(QStringLiteral("&Convert"), QStringLiteral("convert_btn"),
+                                QStringLiteral("Convertit la source dans les formats choisis"),
+                                &QuenmoorApp::start_conversion);
+    row->addWidget(convert_btn);
+    cancel_btn = create_button(
+        QStringLiteral("A&nnuler"), QStringLiteral("cancel_btn"),
+        QStringLiteral("Arrête la conversion après le preset en cours (Échap) ; les fichiers "
+                       "déjà écrits restent entiers"),
+        &QuenmoorApp::cancel_conversion);
+    cancel_btn->setEnabled(false);
+    row->addWidget(cancel_btn);
     layout->addLayout(row);
 }
 
-void QuenmoorApp::create_buttons_row(QVBoxLayout* layout) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    convert_btn = new QPushButton(QStringLiteral("&Convert"));
-    convert_btn->setObjectName(QStringLiteral("convert_btn"));
-    connect(convert_btn, &QPushButton::clicked, this, &QuenmoorApp::start_conversion);
-    row->addWidget(convert_btn);
-    cancel_btn = new QPushButton(QStringLiteral("A&nnuler"));
-    cancel_btn->setObjectName(QStringLiteral("cancel_btn"));
-    cancel_btn->setEnabled(false);
-    connect(cancel_btn, &QPushButton::clicked, this, &QuenmoorApp::cancel_conversion);
-    row->addWidget(cancel_btn);
-    row->addStretch(1);
-    layout->addLayout(row);
+QPushButton* QuenmoorApp::create_button(const QString& text, const QString& name,
+                                        const QString& tip, void (QuenmoorApp::*press)()) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setToolTip(tip);
+    connect(button, &QPushButton::clicked, this, press);
+    // Return presses it too, which a button outside a dialog does not do by itself.
+    button->installEventFilter(this);
+    return button;
 }
 
 void QuenmoorApp::browse_preset() {
@@ -352,15 +409,20 @@ void QuenmoorApp::start_conversion() {
     }
     const QString src = preset_edit->text().trimmed();
     const QString out = output_edit->text().trimmed();
-    std::vector<sorvane::FormatId> formats = chosen_formats();
-    const QString problem = choice_problem(src, out, formats);
+    sorvane::BatchOptions options;
+    options.formats = chosen_formats();
+    const std::optional<double> gamma = chosen_gamma();
+    const QString problem = choice_problem(src, out, options.formats, gamma);
     if (!problem.isEmpty()) {
         show_box({BoxKind::Critical, QStringLiteral("Erreur"), problem, {}, {}});
         return;
     }
+    options.gamma = *gamma;
+    options.look = chosen_look();
+    options.recursive = sw_recursive->isChecked();
     convert_btn->setEnabled(false);
     cancel_btn->setEnabled(true);
-    start_worker(src, out, chosen_gamma(), std::move(formats));
+    start_worker(src, out, std::move(options));
 }
 
 void QuenmoorApp::cancel_conversion() {
@@ -370,25 +432,24 @@ void QuenmoorApp::cancel_conversion() {
     }
 }
 
-double QuenmoorApp::chosen_gamma() const {
-    // The items are written with a point whatever the user's locale.
-    return QLocale::c().toDouble(gamma_combo->currentText());
+bool QuenmoorApp::running() const {
+    return !convert_btn->isEnabled();
+}
+
+std::optional<double> QuenmoorApp::chosen_gamma() const {
+    // The engine's own reading: a point whatever the user's locale.
+    const std::optional<double> gamma =
+        sorvane::parse_number(gamma_combo->currentText().toStdString());
+    return gamma && *gamma > 0.0 ? gamma : std::nullopt;
 }
 
 std::vector<sorvane::FormatId> QuenmoorApp::chosen_formats() const {
-    // In the fixed order of the identifiers.
-    const std::array<std::pair<const ToggleSwitch*, std::string_view>, 6> switches{{
-        {sw_cube33, "cube33"},
-        {sw_cube65, "cube65"},
-        {sw_3dl, "3dl"},
-        {sw_csp, "csp"},
-        {sw_costyle, "costyle"},
-        {sw_costylepack, "costylepack"},
-    }};
+    // In the order of the format table, whatever the order they were switched on.
     std::vector<sorvane::FormatId> formats;
-    for (const auto& [toggle, id] : switches) {
-        if (toggle->isChecked()) {
-            formats.emplace_back(id);
+    const std::span<const sorvane::OutputFormat> table = sorvane::output_formats();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (format_switches[i]->isChecked()) {
+            formats.emplace_back(table[i].id);
         }
     }
     return formats;
@@ -398,15 +459,14 @@ sorvane::Look QuenmoorApp::chosen_look() const {
     return sw_full_look->isChecked() ? sorvane::Look::full : sorvane::Look::classic;
 }
 
-void QuenmoorApp::start_worker(const QString& src, const QString& out, double gamma,
-                               std::vector<sorvane::FormatId> formats) {
+void QuenmoorApp::start_worker(const QString& src, const QString& out,
+                               sorvane::BatchOptions options) {
     if (worker != nullptr) {
         // It has reported its end already; only the last steps of its thread may remain.
         worker->wait();
         delete worker;
     }
-    worker = new Worker(to_engine_path(src), to_engine_path(out), gamma, std::move(formats),
-                        chosen_look(), this);
+    worker = new Worker(to_engine_path(src), to_engine_path(out), std::move(options), this);
     worker->setObjectName(QStringLiteral("worker"));
     connect(worker, &Worker::progress, this, &QuenmoorApp::update_progress, Qt::QueuedConnection);
     connect(worker, &Worker::preset_started, this, &QuenmoorApp::preset_started,
@@ -431,11 +491,14 @@ void QuenmoorApp::preset_started(const QString& path, int index, int total) {
 void QuenmoorApp::conversion_done(const BatchEnd& end) {
     convert_btn->setEnabled(true);
     cancel_btn->setEnabled(false);
-    if (!end.failure) {
-        count_label->setText(QStringLiteral("%1 / %2").arg(end.report.done).arg(end.report.total));
-    }
+    count_label->setText(end_counter(end));
     current_label->clear();
     current_label->setToolTip(QString());
+    if (quit_after_batch) {
+        // The user has left: no box, the window closes and the program exits.
+        close();
+        return;
+    }
     show_box(end_message(end, from_engine_path(worker->out)));
 }
 
@@ -458,6 +521,15 @@ void QuenmoorApp::show_box(const Message& message) {
     }
     QMessageBox box(icon_of(message.kind), message.title, message.text, QMessageBox::Ok, this);
     box.setDetailedText(message.details);
+    if (!message.details.isEmpty()) {
+        QPushButton* copy =
+            box.addButton(QStringLiteral("Co&pier le rapport"), QMessageBox::ActionRole);
+        copy->setToolTip(QStringLiteral("Copie le détail dans le presse-papiers"));
+        // Copying must leave the box open: the box's own handler would close it.
+        disconnect(copy, &QPushButton::clicked, nullptr, nullptr);
+        connect(copy, &QPushButton::clicked, &box,
+                [text = message.details] { QGuiApplication::clipboard()->setText(text); });
+    }
     QPushButton* open = nullptr;
     if (!message.folder.isEmpty()) {
         open = box.addButton(QStringLiteral("&Ouvrir le dossier"), QMessageBox::ActionRole);
@@ -468,6 +540,11 @@ void QuenmoorApp::show_box(const Message& message) {
     }
 }
 
+bool QuenmoorApp::confirm(const QString& title, const QString& text) {
+    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 QString QuenmoorApp::choose_file(const QString& caption, const QString& filter) {
     return QFileDialog::getOpenFileName(this, caption, QString(), filter);
 }
@@ -476,7 +553,28 @@ QString QuenmoorApp::choose_folder(const QString& caption) {
     return QFileDialog::getExistingDirectory(this, caption);
 }
 
+void QuenmoorApp::closeEvent(QCloseEvent* event) {
+    if (running() && !quit_after_batch &&
+        confirm(QStringLiteral("Quitter"),
+                QStringLiteral("Une conversion est en cours. L'annuler et quitter ?\n"
+                               "Les fichiers déjà écrits restent entiers.")) &&
+        running()) {
+        quit_after_batch = true;
+        cancel_conversion();
+    }
+    // The window closes once the batch has stopped; conversion_done closes it then.
+    event->setAccepted(!running());
+}
+
 bool QuenmoorApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->animateClick();
+            return true;
+        }
+    }
     if (watched == preset_edit) {
         return take_drop(event, preset_edit, DropKind::Source);
     }

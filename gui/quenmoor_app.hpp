@@ -4,11 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "sorvane/engine.hpp"
 
 class QBoxLayout;
+class QCloseEvent;
 class QComboBox;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -34,12 +37,12 @@ public:
         BoxKind kind = BoxKind::Information;
         QString title;
         QString text;
-        QString details;  // shown under the box's details button when not empty
+        QString details;  // shown under the box's details button, and copied, when not empty
         QString folder;   // offered by "Ouvrir le dossier" when not empty
     };
 
     explicit QuenmoorApp(QWidget* parent = nullptr);
-    // Waits for a running batch, so that closing the window never leaves half-written outputs.
+    // Waits for a running batch, so that the program never exits with half-written outputs.
     ~QuenmoorApp() override;
 
     void browse_preset();
@@ -55,12 +58,17 @@ public:
     void open_arguments(const QStringList& arguments);
 
 protected:
-    // Every message box and file dialog goes through these, so that they can be observed.
+    // Every message box, question and file dialog goes through these, so that they can be
+    // observed.
     virtual void show_box(const Message& message);
+    // True when the user answers yes.
+    virtual bool confirm(const QString& title, const QString& text);
     // An empty text means the dialog was cancelled.
     virtual QString choose_file(const QString& caption, const QString& filter);
     virtual QString choose_folder(const QString& caption);
 
+    // Closing during a batch asks first, and waits for the cancelled batch to stop.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -68,34 +76,38 @@ protected:
 
 private:
     void build_ui();
+    // Centred on the screen the user works on, as large as suits the window there.
+    void place_on_screen();
     void create_menu_bar(QVBoxLayout* layout);
-    void create_quit_shortcut();
+    void create_keys();
+    QVBoxLayout* create_settings_column();
+    QVBoxLayout* create_preview_column();
     // A titled path field with stretch 1 and the button that browses for it.
     QLineEdit* create_path_row(QVBoxLayout* layout, const QString& title, const QString& name,
-                               const QString& placeholder, const QString& button_text,
-                               void (QuenmoorApp::*browse)());
-    void create_formats_row(QVBoxLayout* layout);
+                               const QString& placeholder, const QString& tip,
+                               const QString& button_text, void (QuenmoorApp::*browse)());
+    void create_formats_grid(QVBoxLayout* layout);
     void create_gamma_row(QVBoxLayout* layout);
-    void create_preview(QVBoxLayout* layout);
     void create_progress_row(QVBoxLayout* layout);
-    void create_buttons_row(QVBoxLayout* layout);
-    // A switch and its caption, which toggles it too.
-    ToggleSwitch* create_switch_group(QHBoxLayout* row, const QString& name, const QString& label);
+    QPushButton* create_button(const QString& text, const QString& name, const QString& tip,
+                               void (QuenmoorApp::*press)());
+    // A switch and its caption, which toggles it too, in a row of their own.
+    std::pair<ToggleSwitch*, QHBoxLayout*> create_switch_group(const QString& name,
+                                                               const QString& label,
+                                                               const QString& tip);
 
-    double chosen_gamma() const;
+    bool running() const;
+    // Nothing when the text is not a number above 0.
+    std::optional<double> chosen_gamma() const;
     std::vector<sorvane::FormatId> chosen_formats() const;
     sorvane::Look chosen_look() const;
-    void start_worker(const QString& src, const QString& out, double gamma,
-                      std::vector<sorvane::FormatId> formats);
+    void start_worker(const QString& src, const QString& out, sorvane::BatchOptions options);
 
     QLineEdit* preset_edit = nullptr;
     QLineEdit* output_edit = nullptr;
-    ToggleSwitch* sw_cube33 = nullptr;
-    ToggleSwitch* sw_cube65 = nullptr;
-    ToggleSwitch* sw_3dl = nullptr;
-    ToggleSwitch* sw_csp = nullptr;
-    ToggleSwitch* sw_costyle = nullptr;
-    ToggleSwitch* sw_costylepack = nullptr;
+    ToggleSwitch* sw_recursive = nullptr;
+    // In the order of the engine's format table.
+    std::vector<ToggleSwitch*> format_switches;
     ToggleSwitch* sw_full_look = nullptr;
     QComboBox* gamma_combo = nullptr;
     PreviewPane* preview = nullptr;
@@ -106,4 +118,6 @@ private:
     QPushButton* cancel_btn = nullptr;
     // Owned as a child; replaced at each start.
     Worker* worker = nullptr;
+    // The user chose to quit during a batch: the window closes once it has stopped.
+    bool quit_after_batch = false;
 };

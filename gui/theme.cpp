@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 #include "toggle_switch.hpp"
@@ -143,10 +144,35 @@ QColor focus_colour() {
     return QColor(Qt::white);
 }
 
-void style_picture(QLabel* picture) {
-    picture->setStyleSheet(QStringLiteral(
-        "QLabel { background-color: #181818; border: 1px solid #2a2a2a; color: #bbbbbb; "
-        "font-weight: 600; }"));
+void paint_picture_frame(QPainter& painter, const QRect& frame) {
+    painter.setPen(QColor(0x2a, 0x2a, 0x2a));
+    painter.setBrush(QColor(0x18, 0x18, 0x18));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+}
+
+void paint_picture_text(QPainter& painter, const QRect& inside, const QString& text) {
+    QFont font = painter.font();
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(QColor(0xbb, 0xbb, 0xbb));
+    // Keeps wrapped lines off the frame.
+    painter.drawText(inside.adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
+void paint_picture_caption(QPainter& painter, const QRect& inside, const QString& caption) {
+    QFont font = painter.font();
+    font.setWeight(QFont::DemiBold);
+    font.setPixelSize(12);
+    painter.setFont(font);
+    const QRect text = painter.fontMetrics().boundingRect(caption);
+    const QRect badge(inside.topLeft() + QPoint(8, 8), text.size() + QSize(16, 8));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // Dark enough to read on a bright photograph, light enough to keep it in view.
+    painter.setBrush(QColor(16, 16, 16, 190));
+    painter.drawRoundedRect(badge, 6, 6);
+    painter.setPen(QColor(0xea, 0xea, 0xea));
+    painter.drawText(badge, Qt::AlignCenter, caption);
 }
 
 void style_note(QLabel* note) {

@@ -5,6 +5,8 @@
 
 class QColor;
 class QLabel;
+class QPainter;
+class QRect;
 class QPushButton;
 class ToggleSwitch;
 
@@ -27,8 +29,10 @@ void apply_button_relief(QPushButton* button);
 // buttons show theirs through the window style sheet).
 QColor focus_colour();
 
-// A frame for a preview picture, which may also hold a failure text.
-void style_picture(QLabel* picture);
+// A preview picture's frame, the failure text shown instead of it, and its caption.
+void paint_picture_frame(QPainter& painter, const QRect& frame);
+void paint_picture_text(QPainter& painter, const QRect& inside, const QString& text);
+void paint_picture_caption(QPainter& painter, const QRect& inside, const QString& caption);
 
 // Small print under the preview list.
 void style_note(QLabel* note);

@@ -7,53 +7,50 @@
 
 namespace {
 
-void add_details(QStringList& details, const sorvane::PresetOutcome& outcome) {
+// Keeps the counts up to date preset by preset, so that a batch-level failure still
+// tells how far the batch got.
+void add_outcome(BatchEnd& end, const sorvane::PresetOutcome& outcome, std::size_t index,
+                 std::size_t total) {
     const QString path = from_engine_path(outcome.path);
+    end.report.total = total;
+    end.report.done = index + 1;
     if (outcome.failure) {
-        details.append(QStringLiteral("Erreur sur %1: %2")
-                           .arg(path, QString::fromStdString(*outcome.failure)));
+        ++end.report.failed;
+        end.failures.append(QStringLiteral("Erreur sur %1: %2")
+                                .arg(path, QString::fromStdString(*outcome.failure)));
     }
     if (outcome.warning) {
-        details.append(QStringLiteral("Avertissement sur %1: %2")
-                           .arg(path, QString::fromStdString(*outcome.warning)));
+        end.warnings.append(QStringLiteral("Avertissement sur %1: %2")
+                                .arg(path, QString::fromStdString(*outcome.warning)));
     }
 }
 
 }  // namespace
 
-Worker::Worker(std::string src, std::string out, double gamma,
-               std::vector<sorvane::FormatId> formats, sorvane::Look look, QObject* parent)
-    : QThread(parent),
-      src(std::move(src)),
-      out(std::move(out)),
-      gamma(gamma),
-      formats(std::move(formats)),
-      look(look) {}
+Worker::Worker(std::string src, std::string out, sorvane::BatchOptions options, QObject* parent)
+    : QThread(parent), src(std::move(src)), out(std::move(out)), options(std::move(options)) {}
 
 void Worker::cancel() {
     cancel_requested = true;
 }
 
 void Worker::run() {
-    sorvane::BatchOptions options;
-    options.gamma = gamma;
-    options.formats = formats;
-    options.look = look;
-    options.cancel_requested = [this] { return cancel_requested.load(); };
-    options.preset_starting = [this](const std::string& path, std::size_t index,
-                                     std::size_t total) {
+    sorvane::BatchOptions batch = options;
+    batch.cancel_requested = [this] { return cancel_requested.load(); };
+    BatchEnd end;
+    batch.preset_starting = [&](const std::string& path, std::size_t index, std::size_t total) {
+        end.report.total = total;
         emit preset_started(from_engine_path(path), static_cast<int>(index),
                             static_cast<int>(total));
     };
     // Standard output and the pacing stay those of the window's long-standing entry.
     const sorvane::PresetObserver report =
         sorvane::reporting_observer([this](double pct) { emit progress(pct); });
-    BatchEnd end;
     try {
         end.report = sorvane::convert_presets(
-            src, out, options,
+            src, out, batch,
             [&](const sorvane::PresetOutcome& outcome, std::size_t index, std::size_t total) {
-                add_details(end.details, outcome);
+                add_outcome(end, outcome, index, total);
                 report(outcome, index, total);
             });
     } catch (const std::exception& e) {

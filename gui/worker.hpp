@@ -7,35 +7,35 @@
 #include <atomic>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "sorvane/engine.hpp"
 
 // How a batch ended, carried to the window by value.
 struct BatchEnd {
     std::optional<QString> failure;  // the batch-level failure's message
+    // After a batch-level failure, what the batch had done until then.
     sorvane::BatchReport report;
-    // "Erreur sur <path>: <text>" for each failed preset and "Avertissement sur <path>:
-    // <what>" for each full-look warning, in the order of the preset list.
-    QStringList details;
+    // "Erreur sur <path>: <text>" for each failed preset, in the order of the preset list.
+    QStringList failures;
+    // "Avertissement sur <path>: <what>" for each preset whose outputs carry a warning.
+    QStringList warnings;
 };
 
 class Worker : public QThread {
     Q_OBJECT
 
 public:
-    // The batch reads only these copies, never the window's widgets.
-    Worker(std::string src, std::string out, double gamma, std::vector<sorvane::FormatId> formats,
-           sorvane::Look look, QObject* parent = nullptr);
+    // The batch reads only these copies, never the window's widgets; the worker adds the
+    // callbacks to the options.
+    Worker(std::string src, std::string out, sorvane::BatchOptions options,
+           QObject* parent = nullptr);
 
     // Any thread: the batch stops once the preset in progress is done.
     void cancel();
 
     const std::string src;
     const std::string out;
-    const double gamma;
-    const std::vector<sorvane::FormatId> formats;
-    const sorvane::Look look;
+    const sorvane::BatchOptions options;
 
 signals:
     void progress(double pct);

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -39,6 +42,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "french.hpp"
+#include "picture_view.hpp"
 #include "preview.hpp"
 #include "preview_pane.hpp"
 #include "quenmoor_app.hpp"
@@ -51,9 +56,10 @@ namespace {
 
 constexpr int kBatchTimeoutMs = 30000;
 
-const QStringList kSwitchNames{QStringLiteral("sw_cube33"),  QStringLiteral("sw_cube65"),
-                               QStringLiteral("sw_3dl"),     QStringLiteral("sw_csp"),
-                               QStringLiteral("sw_costyle"), QStringLiteral("sw_costylepack")};
+const QStringList kSwitchNames{QStringLiteral("sw_cube33"),     QStringLiteral("sw_cube65"),
+                               QStringLiteral("sw_3dl"),        QStringLiteral("sw_csp"),
+                               QStringLiteral("sw_hald"),       QStringLiteral("sw_costyle"),
+                               QStringLiteral("sw_costylepack")};
 
 struct ShownBox {
     QuenmoorApp::BoxKind kind;
@@ -70,8 +76,14 @@ public:
     QList<ShownBox> boxes;
     QStringList dialogs;  // caption, and " | filter" for the file dialog
     QStringList answers;  // given to the dialogs in turn; an empty text cancels
+    QStringList questions;
+    bool answer_yes = false;
 
 protected:
+    bool confirm(const QString& title, const QString& text) override {
+        questions.append(title + QStringLiteral(" | ") + text);
+        return answer_yes;
+    }
     void show_box(const Message& message) override {
         boxes.append({message.kind, message.title, message.text, message.details, message.folder,
                       findChild<QPushButton*>("convert_btn")->isEnabled()});
@@ -119,6 +131,22 @@ void write_file(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         qFatal("cannot write %s", qPrintable(path));
     }
+}
+
+// The presets whose outputs are in `out`, after checking that each file there (but the
+// style pack) equals the reference's; `differing` names the first that does not.
+QSet<QString> whole_outputs(const QString& out, const QString& reference, QString& differing) {
+    QSet<QString> done;
+    for (const QString& name : QDir(out).entryList(QDir::Files)) {
+        if (name.endsWith(QStringLiteral(".costylepack"))) {
+            continue;
+        }
+        if (differing.isEmpty() && read_all(out + '/' + name) != read_all(reference + '/' + name)) {
+            differing = name;
+        }
+        done.insert(QFileInfo(name).completeBaseName());
+    }
+    return done;
 }
 
 // Not well-formed: no look reads it.
@@ -208,6 +236,15 @@ QString describe(QLayoutItem* item) {
             return QStringLiteral("label:") + label->text();
         }
         return QStringLiteral("button:") + qobject_cast<QPushButton*>(widget)->text();
+    }
+    if (auto* grid = qobject_cast<QGridLayout*>(item->layout())) {
+        QStringList cells;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            cells.append(QStringLiteral("%1,%2 ").arg(row).arg(column) + describe(grid->itemAt(i)));
+        }
+        return QStringLiteral("grid(") + cells.join(QStringLiteral(", ")) + QStringLiteral(")");
     }
     if (auto* box = qobject_cast<QBoxLayout*>(item->layout())) {
         QStringList parts;
@@ -349,6 +386,7 @@ class QuenmoorAppTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -368,10 +406,12 @@ private slots:
     void gamma_is_read_with_a_point_under_a_comma_locale();
     void drop_fills_the_field_data();
     void drop_fills_the_field();
-    void closing_during_a_batch_lets_it_finish();
+    void quitting_during_a_batch_asks_first_data();
+    void quitting_during_a_batch_asks_first();
     void end_box_counts_what_converted_data();
     void end_box_counts_what_converted();
     void end_box_shows_details_and_opens_the_folder();
+    void cancelling_keeps_whole_outputs_and_no_pack_data();
     void cancelling_keeps_whole_outputs_and_no_pack();
     void preview_follows_the_look_and_the_gamma();
     void preview_lists_a_folder_and_shows_failures();
@@ -383,6 +423,9 @@ private slots:
     void mnemonics_are_distinct_and_reach_their_widget();
     void keyboard_quits_and_starts_once();
     void focused_switch_shows_a_ring();
+    void window_fits_800_by_560_and_the_preview_grows();
+    void subfolders_and_hald_reach_the_batch();
+    void qt_texts_are_french();
 
 private:
     template <typename T>
@@ -393,7 +436,7 @@ private:
     QPushButton* convert_btn() const { return part<QPushButton>(QStringLiteral("convert_btn")); }
     QPushButton* cancel_btn() const { return part<QPushButton>(QStringLiteral("cancel_btn")); }
     PreviewPane* preview() const { return part<PreviewPane>(QStringLiteral("preview")); }
-    QLabel* after() const { return part<QLabel>(QStringLiteral("preview_after")); }
+    PictureView* after() const { return part<PictureView>(QStringLiteral("preview_after")); }
     QComboBox* preview_combo() const { return part<QComboBox>(QStringLiteral("preview_combo")); }
     QLabel* label(const QString& text) const;
     void switch_only(const QStringList& names);
@@ -417,11 +460,16 @@ private:
     // Null when the batch reported no progress in time.
     std::unique_ptr<LongBatch> start_long_batch();
 
+    bool french = false;  // Qt's French translation is installed
     std::unique_ptr<ObservedApp> app;
     std::unique_ptr<QTemporaryDir> dir;
     QString presets;  // three presets
     QString out;
 };
+
+void QuenmoorAppTest::initTestCase() {
+    french = speak_french(*QCoreApplication::instance());
+}
 
 void QuenmoorAppTest::init() {
     dir = std::make_unique<QTemporaryDir>();
@@ -485,9 +533,10 @@ bool QuenmoorAppTest::run_batch() {
 
 void QuenmoorAppTest::builds_the_widget_tree_in_its_initial_state() {
     QCOMPARE(app->windowTitle(), QStringLiteral("Quenmoor Converter"));
-    // Once shown, the window widens to the layout's minimum when the fonts need more room.
-    QCOMPARE(QuenmoorApp().geometry(), QRect(100, 100, 820, 520));
-    QCOMPARE(app->geometry().topLeft(), QPoint(100, 100));
+    // Centred on its screen, and inside it when the screen has room for the window.
+    const QRect available = app->screen()->availableGeometry();
+    QVERIFY(available.contains(app->geometry()));
+    QVERIFY((app->geometry().center() - available.center()).manhattanLength() <= 2);
     QCOMPARE(app->styleSheet(), QString::fromUtf8(kBaseQss));
 
     auto* layout = qobject_cast<QVBoxLayout*>(app->layout());
@@ -499,32 +548,41 @@ void QuenmoorAppTest::builds_the_widget_tree_in_its_initial_state() {
         rows.append(describe(layout->itemAt(i)));
     }
     const QString group = QStringLiteral("(%1, label:%2, gap 10x10 minimum)");
+    const QString formats =
+        QStringLiteral("grid(") +
+        QStringList{QStringLiteral("0,0 ") + group.arg("sw_cube33", ".cube (33)"),
+                    QStringLiteral("1,0 ") + group.arg("sw_cube65", ".cube (65)"),
+                    QStringLiteral("2,0 ") + group.arg("sw_3dl", ".3dl"),
+                    QStringLiteral("3,0 ") + group.arg("sw_csp", ".csp"),
+                    QStringLiteral("0,1 ") + group.arg("sw_hald", "Hald (.png)"),
+                    QStringLiteral("1,1 ") + group.arg("sw_costyle", ".costyle"),
+                    QStringLiteral("2,1 ") + group.arg("sw_costylepack", ".costylepack")}
+            .join(", ") +
+        QStringLiteral(")");
+    const QString settings =
+        QStringLiteral("(") +
+        QStringList{
+            QStringLiteral("label:&Source (preset .xmp ou dossier)"),
+            QStringLiteral("(preset_edit*1, button:&Parcourir…)"),
+            QStringLiteral("(sw_recursive, label:&Inclure les sous-dossiers, gap 10x10 minimum, "
+                           "stretch*1)"),
+            QStringLiteral("label:&Dossier de sortie"),
+            QStringLiteral("(output_edit*1, button:C&hoisir…)"),
+            QStringLiteral("label:Formats de sortie"),
+            formats,
+            QStringLiteral("label:&Gamma"),
+            QStringLiteral("(gamma_combo, ") + group.arg("sw_full_look", "&Rendu complet") +
+                QStringLiteral(", stretch*1)"),
+            QStringLiteral("gap 0x0*1"),
+        }
+            .join(", ") +
+        QStringLiteral(")");
     QCOMPARE(rows,
              (QStringList{
-                 QStringLiteral("label:&Source (preset .xmp ou dossier)"),
-                 QStringLiteral("(preset_edit*1, button:&Parcourir…)"),
-                 QStringLiteral("label:&Dossier de sortie"),
-                 QStringLiteral("(output_edit*1, button:C&hoisir…)"),
-                 QStringLiteral("label:Formats de sortie"),
-                 QStringLiteral("(") +
-                     QStringList{group.arg("sw_cube33", ".cube (33)"),
-                                 group.arg("sw_cube65", ".cube (65)"), group.arg("sw_3dl", ".3dl"),
-                                 group.arg("sw_csp", ".csp"), group.arg("sw_costyle", ".costyle"),
-                                 group.arg("sw_costylepack", ".costylepack")}
-                         .join(", ") +
-                     QStringLiteral(", stretch*1)"),
-                 QStringLiteral("label:&Gamma"),
-                 QStringLiteral("(gamma_combo, ") + group.arg("sw_full_look", "&Rendu complet") +
-                     QStringLiteral(", stretch*1)"),
-                 QStringLiteral("label:Ap&erçu"),
-                 QStringLiteral("preview"),
-                 QStringLiteral("(progress_bar*1, count_label, current_label)"),
-                 QStringLiteral("(stretch*1, convert_btn, cancel_btn, stretch*1)"),
+                 QStringLiteral("(") + settings + QStringLiteral(", (label:Ap&erçu, preview*1)*1)"),
+                 QStringLiteral("(progress_bar*1, count_label, current_label, convert_btn, "
+                                "cancel_btn)"),
              }));
-    auto* formats_row = qobject_cast<QBoxLayout*>(layout->itemAt(5)->layout());
-    QCOMPARE(formats_row->spacing(), 20);
-    QCOMPARE(formats_row->itemAt(0)->layout()->spacing(), 8);
-    QCOMPARE(layout->itemAt(7)->layout()->itemAt(0)->alignment(), Qt::AlignLeft);
     for (const char* title : {"&Source (preset .xmp ou dossier)", "&Dossier de sortie",
                               "Formats de sortie", "&Gamma", "Ap&erçu"}) {
         QCOMPARE(label(title)->styleSheet(),
@@ -545,8 +603,8 @@ void QuenmoorAppTest::builds_the_widget_tree_in_its_initial_state() {
     QVERIFY(edit("preset_edit")->text().isEmpty());
     QVERIFY(edit("output_edit")->text().isEmpty());
 
-    const QStringList labels{".cube (33)", ".cube (65)", ".3dl",
-                             ".csp",       ".costyle",   ".costylepack"};
+    const QStringList labels{".cube (33)",  ".cube (65)", ".3dl",        ".csp",
+                             "Hald (.png)", ".costyle",   ".costylepack"};
     for (int i = 0; i < kSwitchNames.size(); ++i) {
         auto* toggle = part<ToggleSwitch>(kSwitchNames[i]);
         QVERIFY2(toggle != nullptr, qPrintable(kSwitchNames[i]));
@@ -562,11 +620,13 @@ void QuenmoorAppTest::builds_the_widget_tree_in_its_initial_state() {
     }
 
     auto* gamma = part<QComboBox>(QStringLiteral("gamma_combo"));
-    QCOMPARE(gamma->count(), 3);
-    QCOMPARE(gamma->itemText(0), QStringLiteral("2.2"));
-    QCOMPARE(gamma->itemText(1), QStringLiteral("2.4"));
-    QCOMPARE(gamma->itemText(2), QStringLiteral("2.6"));
-    QCOMPARE(gamma->currentIndex(), 0);
+    QStringList gammas;
+    for (int i = 0; i < gamma->count(); ++i) {
+        gammas.append(gamma->itemText(i));
+    }
+    QCOMPARE(gammas, (QStringList{"1.8", "2.0", "2.2", "2.4", "2.6"}));
+    QCOMPARE(gamma->currentText(), QStringLiteral("2.2"));
+    QVERIFY(gamma->isEditable());
 
     auto* bar = part<QProgressBar>(QStringLiteral("progress_bar"));
     QCOMPARE(bar->minimum(), 0);
@@ -588,8 +648,9 @@ void QuenmoorAppTest::builds_the_widget_tree_in_its_initial_state() {
     QCOMPARE(preview_combo()->count(), 0);
     QVERIFY(!preview_combo()->isEnabled());
     QCOMPARE(after()->text(), QStringLiteral("Choisissez un preset pour voir son rendu."));
-    QCOMPARE(part<QLabel>(QStringLiteral("preview_before"))->pixmap().size(),
+    QCOMPARE(part<PictureView>(QStringLiteral("preview_before"))->image().size(),
              QSize(PreviewPane::kSide, PreviewPane::kSide));
+    QVERIFY(!part<ToggleSwitch>(QStringLiteral("sw_recursive"))->isChecked());
     auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(convert_btn()->graphicsEffect());
     QVERIFY(shadow != nullptr);
     QCOMPARE(shadow->blurRadius(), 20.0);
@@ -757,7 +818,8 @@ void QuenmoorAppTest::batch_reports_progress_and_success() {
     for (const ShownBox& box : app->boxes) {
         QCOMPARE(box.kind, QuenmoorApp::BoxKind::Information);
         QCOMPARE(box.title, QStringLiteral("Succès"));
-        QCOMPARE(box.text, QStringLiteral("Conversion terminée avec succès."));
+        QCOMPARE(box.text,
+                 QStringLiteral("Conversion terminée avec succès : 3 presets sur 3 convertis."));
         QVERIFY(box.details.isEmpty());
         QCOMPARE(box.folder, out);
         QVERIFY(box.button_enabled);
@@ -807,9 +869,10 @@ void QuenmoorAppTest::worker_receives_the_switched_formats_in_fixed_order_data()
     QTest::newRow("3dl and csp") << QStringList{"sw_csp", "sw_3dl"} << QStringList{"3dl", "csp"}
                                  << QStringList{".3dl", ".csp"};
     QTest::newRow("all, last first")
-        << QStringList{"sw_costylepack", "sw_costyle", "sw_csp", "sw_3dl", "sw_cube65", "sw_cube33"}
-        << QStringList{"cube33", "cube65", "3dl", "csp", "costyle", "costylepack"}
-        << QStringList{".cube", ".3dl", ".csp", ".costyle", ".costylepack"};
+        << QStringList{"sw_costylepack", "sw_costyle", "sw_hald",  "sw_csp",
+                       "sw_3dl",         "sw_cube65",  "sw_cube33"}
+        << QStringList{"cube33", "cube65", "3dl", "csp", "hald", "costyle", "costylepack"}
+        << QStringList{".cube", ".3dl", ".csp", ".png", ".costyle", ".costylepack"};
 }
 
 void QuenmoorAppTest::worker_receives_the_switched_formats_in_fixed_order() {
@@ -830,7 +893,7 @@ void QuenmoorAppTest::worker_receives_the_switched_formats_in_fixed_order() {
         expected.push_back(id.toStdString());
     }
     QCOMPARE(app->boxes[0].title, QStringLiteral("Succès"));
-    QVERIFY(worker()->formats == expected);
+    QVERIFY(worker()->options.formats == expected);
     QSet<QString> written;
     for (const QString& name : QDir(out).entryList(QDir::Files)) {
         const auto suffix =
@@ -871,12 +934,25 @@ void QuenmoorAppTest::gamma_is_read_with_a_point_under_a_comma_locale() {
         qInfo("fr_FR.UTF-8 is not installed: only Qt's default locale uses a decimal comma");
     }
 
-    part<QComboBox>(QStringLiteral("gamma_combo"))->setCurrentIndex(2);
+    part<QComboBox>(QStringLiteral("gamma_combo"))->setCurrentText(QStringLiteral("2.6"));
     edit("preset_edit")->setText(presets);
     edit("output_edit")->setText(out);
     QVERIFY(run_batch());
     QCOMPARE(app->boxes[0].title, QStringLiteral("Succès"));
-    QCOMPARE(worker()->gamma, 2.6);
+    QCOMPARE(worker()->options.gamma, 2.6);
+
+    // Any value above 0 may be typed; anything else is refused before the batch.
+    part<QComboBox>(QStringLiteral("gamma_combo"))->setCurrentText(QStringLiteral("1.95"));
+    QVERIFY(run_batch());
+    QCOMPARE(worker()->options.gamma, 1.95);
+    for (const char* refused : {"", "0", "0.0", "."}) {
+        part<QComboBox>(QStringLiteral("gamma_combo"))->setCurrentText(QString::fromUtf8(refused));
+        convert_btn()->click();
+        QCOMPARE(app->boxes.back().text,
+                 QStringLiteral("Veuillez saisir un gamma supérieur à 0, écrit avec un point "
+                                "(par exemple 2.2)."));
+    }
+    QCOMPARE(app->boxes.size(), 6);
 }
 
 void QuenmoorAppTest::drop_fills_the_field_data() {
@@ -943,25 +1019,44 @@ void QuenmoorAppTest::drop_fills_the_field() {
     QCOMPARE(edit("output_edit")->text(), in_dir(output));
 }
 
-void QuenmoorAppTest::closing_during_a_batch_lets_it_finish() {
+void QuenmoorAppTest::quitting_during_a_batch_asks_first_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no: the batch goes on") << false;
+    QTest::newRow("yes: the batch stops, then the window closes") << true;
+}
+
+void QuenmoorAppTest::quitting_during_a_batch_asks_first() {
+    QFETCH(bool, yes);
     const std::unique_ptr<LongBatch> batch = start_long_batch();
     QVERIFY(batch);
-    const QString& reference = batch->reference;
-    QVERIFY(app->close());
-    QVERIFY(!app->isVisible());
-    QVERIFY(worker()->isRunning());
-    app.reset();
+    app->answer_yes = yes;
+    QVERIFY(activate());
+    QTest::keyClick(app.get(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(app->questions.size(), 1);
+    QVERIFY(app->questions[0].startsWith(QStringLiteral("Quitter | Une conversion est en cours.")));
+    // Either way the window stays until the batch has stopped.
+    QVERIFY(app->isVisible());
+    QCOMPARE(cancel_btn()->isEnabled(), !yes);
 
-    const QStringList written = QDir(reference).entryList(QDir::Files);
-    QCOMPARE(written.size(), 90);
-    for (const QString& name : written) {
-        QVERIFY2(read_all(out + '/' + name) == read_all(reference + '/' + name), qPrintable(name));
+    QString differing;
+    if (!yes) {
+        QTRY_COMPARE_WITH_TIMEOUT(app->boxes.size(), 1, kBatchTimeoutMs);
+        QCOMPARE(app->boxes[0].title, QStringLiteral("Succès"));
+        QVERIFY(app->isVisible());
+        QCOMPARE(whole_outputs(out, batch->reference, differing).size(), 30);
+        QVERIFY2(differing.isEmpty(), qPrintable(differing));
+        QVERIFY(QFileInfo::exists(out + QStringLiteral("/many.costylepack")));
+        return;
     }
-    for (const QString& name : QDir(out).entryList(QDir::Files)) {
-        QVERIFY2(written.contains(name) || name == QStringLiteral("many.costylepack"),
-                 qPrintable(name));
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(!app->isVisible(), kBatchTimeoutMs);
+    QVERIFY(app->boxes.isEmpty());
+    const qsizetype done = whole_outputs(out, batch->reference, differing).size();
+    QVERIFY2(differing.isEmpty(), qPrintable(differing));
+    QVERIFY2(done > 0 && done < 30, qPrintable(QString::number(done)));
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/many.costylepack")));
     QVERIFY(batch->tmp_is_empty());
+    // A second close during the wind-down asks nothing more.
+    QCOMPARE(app->questions.size(), 1);
 }
 
 void QuenmoorAppTest::end_box_counts_what_converted_data() {
@@ -973,21 +1068,25 @@ void QuenmoorAppTest::end_box_counts_what_converted_data() {
     QTest::addColumn<QString>("text");
 
     using Kind = QuenmoorApp::BoxKind;
-    const QString all = QStringLiteral("Conversion terminée avec succès.");
-    QTest::newRow("all converted") << 3 << 0 << false << Kind::Information << "Succès" << all;
+    QTest::newRow("all converted")
+        << 3 << 0 << false << Kind::Information << "Succès"
+        << "Conversion terminée avec succès : 3 presets sur 3 convertis.";
     QTest::newRow("some failed") << 3 << 2 << false << Kind::Warning << "Avertissement"
-                                 << "Conversion terminée : 3 presets sur 5 convertis.";
+                                 << "Conversion terminée : 3 presets sur 5 convertis, 2 en échec.";
     QTest::newRow("one of two") << 1 << 1 << false << Kind::Warning << "Avertissement"
-                                << "Conversion terminée : 1 preset sur 2 converti.";
-    QTest::newRow("none converted") << 0 << 2 << false << Kind::Critical << "Erreur"
-                                    << "Conversion terminée : aucun preset sur 2 converti.";
-    QTest::newRow("a single broken preset") << 0 << 1 << false << Kind::Critical << "Erreur"
-                                            << "Conversion terminée : aucun preset sur 1 converti.";
+                                << "Conversion terminée : 1 preset sur 2 converti, 1 en échec.";
+    QTest::newRow("none converted")
+        << 0 << 2 << false << Kind::Critical << "Erreur"
+        << "Conversion terminée : aucun preset sur 2 converti, 2 en échec.";
+    QTest::newRow("a single broken preset")
+        << 0 << 1 << false << Kind::Critical << "Erreur"
+        << "Conversion terminée : aucun preset sur 1 converti, 1 en échec.";
     QTest::newRow("full look, warnings only")
-        << 2 << 0 << true << Kind::Information << "Succès" << all;
+        << 2 << 0 << true << Kind::Information << "Succès"
+        << "Conversion terminée avec succès : 2 presets sur 2 convertis.";
     QTest::newRow("full look, warnings and failures")
         << 2 << 1 << true << Kind::Warning << "Avertissement"
-        << "Conversion terminée : 2 presets sur 3 convertis.";
+        << "Conversion terminée : 2 presets sur 3 convertis, 1 en échec.";
 }
 
 void QuenmoorAppTest::end_box_counts_what_converted() {
@@ -1011,9 +1110,12 @@ void QuenmoorAppTest::end_box_counts_what_converted() {
         failure_lines += preset_lines(paths.back(), sorvane::Look::classic);
     }
     const sorvane::Look look = full_look ? sorvane::Look::full : sorvane::Look::classic;
-    QStringList details;
+    QStringList failures;
+    QStringList warnings;
     for (const QString& path : paths) {
-        details += preset_lines(path, look);
+        for (const QString& line : preset_lines(path, look)) {
+            (line.startsWith(QStringLiteral("Erreur")) ? failures : warnings).append(line);
+        }
     }
     // A lone broken preset is the source itself.
     const QString source = good + broken == 1 ? paths.front() : folder;
@@ -1030,11 +1132,26 @@ void QuenmoorAppTest::end_box_counts_what_converted() {
     QCOMPARE(box.kind, kind);
     QCOMPARE(box.title, title);
     QCOMPARE(box.text, text);
-    QCOMPARE(sorted(box.details.split('\n', Qt::SkipEmptyParts)), sorted(details));
-    QCOMPARE(box.folder, good > 0 ? out : QString());
-    if (full_look) {
-        QVERIFY(box.details.contains(QStringLiteral("Avertissement sur ")));
+    // Failures first, then warnings, each group under its heading; the presets of a group
+    // in the folder's listing order, which is the file system's.
+    QStringList groups;
+    for (const QString& group : box.details.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+        QStringList lines = group.split('\n');
+        groups.append(lines.takeFirst());
+        QCOMPARE(sorted(lines),
+                 sorted(groups.size() == 1 && !failures.isEmpty() ? failures : warnings));
     }
+    QStringList headings;
+    if (!failures.isEmpty()) {
+        headings.append(QStringLiteral("Échecs (%1) :").arg(failures.size()));
+    }
+    if (!warnings.isEmpty()) {
+        headings.append(QStringLiteral("Avertissements (%1) :").arg(warnings.size()));
+    }
+    QCOMPARE(groups, headings);
+    QCOMPARE(box.folder, good > 0 ? out : QString());
+    QCOMPARE(part<QLabel>(QStringLiteral("count_label"))->text(),
+             QStringLiteral("%1 / %2").arg(good).arg(good + broken));
     // The terminal keeps its lines: failures only, whatever the look.
     QCOMPARE(sorted(QString::fromUtf8(printed).split('\n', Qt::SkipEmptyParts)),
              sorted(failure_lines));
@@ -1055,6 +1172,8 @@ void QuenmoorAppTest::end_box_shows_details_and_opens_the_folder() {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString text;
     QString details;
+    bool copied_with_box_open = false;
+    QGuiApplication::clipboard()->clear();
     QTimer answer;
     connect(&answer, &QTimer::timeout, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -1065,44 +1184,61 @@ void QuenmoorAppTest::end_box_shows_details_and_opens_the_folder() {
         icon = box->icon();
         text = box->text();
         details = box->detailedText();
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text() == QStringLiteral("&Ouvrir le dossier")) {
-                button->click();
+        const auto press = [&](const QString& label) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == label) {
+                    button->click();
+                }
             }
-        }
+        };
+        press(QStringLiteral("Co&pier le rapport"));
+        // Copying leaves the box open for the next button.
+        copied_with_box_open = box->isVisible() && QGuiApplication::clipboard()->text() == details;
+        press(QStringLiteral("&Ouvrir le dossier"));
     });
     answer.start(20);
     window.findChild<QPushButton*>(QStringLiteral("convert_btn"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(desktop.urls.size(), 1, kBatchTimeoutMs);
 
     QCOMPARE(icon, QMessageBox::Warning);
-    QCOMPARE(text, QStringLiteral("Conversion terminée : 3 presets sur 4 convertis."));
-    QCOMPARE(details, preset_lines(broken, sorvane::Look::classic).front());
+    QCOMPARE(text, QStringLiteral("Conversion terminée : 3 presets sur 4 convertis, 1 en échec."));
+    QCOMPARE(details, QStringLiteral("Échecs (1) :\n") +
+                          preset_lines(broken, sorvane::Look::classic).front());
+    QVERIFY(copied_with_box_open);
+    QCOMPARE(QGuiApplication::clipboard()->text(), details);
     QCOMPARE(desktop.urls.front(), QUrl::fromLocalFile(out));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
+void QuenmoorAppTest::cancelling_keeps_whole_outputs_and_no_pack_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Annuler") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void QuenmoorAppTest::cancelling_keeps_whole_outputs_and_no_pack() {
+    QFETCH(bool, escape);
     QDir().mkpath(out);
     const QString pack = out + QStringLiteral("/many.costylepack");
     write_file(pack, "an earlier pack");
     const std::unique_ptr<LongBatch> batch = start_long_batch();
     QVERIFY(batch);
-    const QString& reference = batch->reference;
-    cancel_btn()->click();
+    if (escape) {
+        QVERIFY(activate());
+        QTest::keyClick(app.get(), Qt::Key_Escape);
+    } else {
+        cancel_btn()->click();
+    }
     QVERIFY(!cancel_btn()->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(app->boxes.size(), 1, kBatchTimeoutMs);
 
-    QSet<QString> done;
-    for (const QString& name : QDir(out).entryList(QDir::Files)) {
-        if (name == QStringLiteral("many.costylepack")) {
-            continue;
-        }
-        QVERIFY2(read_all(out + '/' + name) == read_all(reference + '/' + name), qPrintable(name));
-        done.insert(QFileInfo(name).completeBaseName());
-    }
+    QString differing;
+    const QSet<QString> done = whole_outputs(out, batch->reference, differing);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing));
     QVERIFY2(!done.isEmpty() && done.size() < 30, qPrintable(QString::number(done.size())));
-    QCOMPARE(QDir(out).entryList(QDir::Files).size(), done.size() * 3 + 1);
+    // Every preset before the last has its three files and the earlier pack stays; the last
+    // may have been stopped between two of its files.
+    QVERIFY(QDir(out).entryList(QDir::Files).size() > (done.size() - 1) * 3 + 1);
     QCOMPARE(read_all(pack), QByteArray("an earlier pack"));
     QVERIFY(batch->tmp_is_empty());
 
@@ -1132,7 +1268,7 @@ void QuenmoorAppTest::preview_follows_the_look_and_the_gamma() {
     QSignalSpy shown(preview(), &PreviewPane::shown);
     const auto next_picture = [&](int count) {
         return QTest::qWaitFor([&] { return shown.count() == count; }, kBatchTimeoutMs)
-                   ? after()->pixmap().toImage().convertToFormat(QImage::Format_RGB888)
+                   ? after()->image().convertToFormat(QImage::Format_RGB888)
                    : QImage();
     };
 
@@ -1145,7 +1281,7 @@ void QuenmoorAppTest::preview_follows_the_look_and_the_gamma() {
     const QImage full = next_picture(2);
     QCOMPARE(full, expected(sorvane::Look::full, 2.2));
     QVERIFY(full != classic);
-    part<QComboBox>(QStringLiteral("gamma_combo"))->setCurrentIndex(1);
+    part<QComboBox>(QStringLiteral("gamma_combo"))->setCurrentText(QStringLiteral("2.4"));
     QCOMPARE(next_picture(3), expected(sorvane::Look::full, 2.4));
     part<ToggleSwitch>(QStringLiteral("sw_full_look"))->click();
     const QImage classic_24 = next_picture(4);
@@ -1171,12 +1307,12 @@ void QuenmoorAppTest::preview_lists_a_folder_and_shows_failures() {
         after()->text(),
         QStringLiteral("%1").arg(
             preset_lines(broken, sorvane::Look::classic).front().section(QStringLiteral(": "), 1)));
-    QVERIFY(after()->pixmap().isNull());
+    QVERIFY(after()->image().isNull());
 
     preview_combo()->setCurrentIndex(2);
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, kBatchTimeoutMs);
     QVERIFY(after()->text().isEmpty());
-    QVERIFY(!after()->pixmap().isNull());
+    QVERIFY(!after()->image().isNull());
 
     edit("preset_edit")->setText(presets + QStringLiteral("/preset 02.xmp"));
     QCOMPARE(preview_combo()->count(), 1);
@@ -1269,7 +1405,7 @@ void QuenmoorAppTest::preview_keeps_the_event_loop_responsive() {
             step.start(5);
         });
         QCOMPARE(index, 50);
-        QCOMPARE(after()->pixmap().toImage().convertToFormat(QImage::Format_RGB888),
+        QCOMPARE(after()->image().convertToFormat(QImage::Format_RGB888),
                  preview::apply_table(
                      preview::reference_photograph(PreviewPane::kSide),
                      sorvane::preset_lut(many.toStdString() + "/preset 49.xmp",
@@ -1321,6 +1457,7 @@ void QuenmoorAppTest::mnemonics_are_distinct_and_reach_their_widget_data() {
     QTest::newRow("gamma") << int(Qt::Key_G) << "gamma_combo";
     QTest::newRow("preview list") << int(Qt::Key_E) << "preview_combo";
     QTest::newRow("full look") << int(Qt::Key_R) << "full look on";
+    QTest::newRow("subfolders") << int(Qt::Key_I) << "subfolders on";
     QTest::newRow("browse source")
         << int(Qt::Key_P) << "dialog Sélectionner un preset | Preset XMP (*.xmp)";
     QTest::newRow("browse output") << int(Qt::Key_H) << "dialog Dossier de sortie";
@@ -1351,7 +1488,7 @@ void QuenmoorAppTest::mnemonics_are_distinct_and_reach_their_widget() {
             letters.append(text.mid(at + 1, 1).toLower());
         }
     }
-    QCOMPARE(letters.size(), 10);
+    QCOMPARE(letters.size(), 11);
     QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
 
     edit("preset_edit")->setText(presets);  // gives the preview list something to offer
@@ -1362,6 +1499,9 @@ void QuenmoorAppTest::mnemonics_are_distinct_and_reach_their_widget() {
     const auto outcome = [&]() -> QString {
         if (part<ToggleSwitch>(QStringLiteral("sw_full_look"))->isChecked()) {
             return QStringLiteral("full look on");
+        }
+        if (part<ToggleSwitch>(QStringLiteral("sw_recursive"))->isChecked()) {
+            return QStringLiteral("subfolders on");
         }
         if (!app->dialogs.isEmpty()) {
             return QStringLiteral("dialog ") + app->dialogs.front();
@@ -1388,9 +1528,96 @@ void QuenmoorAppTest::keyboard_quits_and_starts_once() {
     QCOMPARE(worker(), first);
     QTRY_COMPARE_WITH_TIMEOUT(app->boxes.size(), 1, kBatchTimeoutMs);
     QCOMPARE(app->boxes[0].title, QStringLiteral("Succès"));
+    // Return on a focused button presses it, as Space does.
+    convert_btn()->setFocus();
+    QTest::keyClick(convert_btn(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(app->boxes.size(), 2, kBatchTimeoutMs);
 
     QTest::keyClick(app.get(), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!app->isVisible());
+    QVERIFY(app->questions.isEmpty());
+}
+
+void QuenmoorAppTest::window_fits_800_by_560_and_the_preview_grows() {
+    app->resize(800, 560);
+    QTRY_COMPARE(app->size(), QSize(800, 560));
+    const QRect inside = app->rect();
+    for (QWidget* widget : app->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(widget) != nullptr ||
+                             qobject_cast<QLineEdit*>(widget) != nullptr ||
+                             qobject_cast<QComboBox*>(widget) != nullptr ||
+                             qobject_cast<QProgressBar*>(widget) != nullptr ||
+                             qobject_cast<PictureView*>(widget) != nullptr;
+        // Popups, the parts of a list, and Qt's own extras such as the menu bar's overflow
+        // button belong to other widgets.
+        if (!control || widget->window() != app.get() ||
+            qobject_cast<QComboBox*>(widget->parentWidget()) != nullptr ||
+            widget->objectName().startsWith(QStringLiteral("qt_"))) {
+            continue;
+        }
+        const QString name =
+            widget->objectName() + QStringLiteral(" ") + widget->property("text").toString();
+        QVERIFY2(widget->isVisible(), qPrintable(name));
+        const QRect area(widget->mapTo(app.get(), QPoint(0, 0)), widget->size());
+        QVERIFY2(inside.contains(area), qPrintable(name));
+        // Squeezed below its minimum, a control would lose part of its text; a fixed
+        // height, like the switches', is a choice.
+        const QSize least = widget->minimumSizeHint().boundedTo(widget->maximumSize());
+        QVERIFY2(widget->width() >= least.width() && widget->height() >= least.height(),
+                 qPrintable(name));
+        // Every control says what it does.
+        QVERIFY2(qobject_cast<PictureView*>(widget) != nullptr || !widget->toolTip().isEmpty(),
+                 qPrintable(name));
+    }
+
+    const int small = after()->picture_rect().width();
+    app->resize(1600, 1000);
+    QTRY_COMPARE(app->size(), QSize(1600, 1000));
+    const int large = after()->picture_rect().width();
+    QVERIFY2(small >= 120 && large > 2 * small,
+             qPrintable(QStringLiteral("%1 -> %2").arg(small).arg(large)));
+}
+
+void QuenmoorAppTest::subfolders_and_hald_reach_the_batch() {
+    write_presets(presets + QStringLiteral("/sub"), 2);
+    switch_only({"sw_hald"});
+    edit("preset_edit")->setText(presets);
+    edit("output_edit")->setText(out);
+    QCOMPARE(preview_combo()->count(), 3);
+    part<ToggleSwitch>(QStringLiteral("sw_recursive"))->click();
+    QCOMPARE(preview_combo()->count(), 5);
+    QCOMPARE(preview_combo()->itemText(3), QStringLiteral("sub/preset 00"));
+    QVERIFY(run_batch());
+
+    QVERIFY(worker()->options.recursive);
+    QVERIFY(worker()->options.formats == std::vector<sorvane::FormatId>{"hald"});
+    QCOMPARE(app->boxes[0].text,
+             QStringLiteral("Conversion terminée avec succès : 5 presets sur 5 convertis."));
+    QCOMPARE(QDir(out).entryList(QDir::Files),
+             (QStringList{"preset 00.png", "preset 01.png", "preset 02.png"}));
+    QCOMPARE(QDir(out + QStringLiteral("/sub")).entryList(QDir::Files),
+             (QStringList{"preset 00.png", "preset 01.png"}));
+}
+
+void QuenmoorAppTest::qt_texts_are_french() {
+    if (!french) {
+        QSKIP("Qt's French translation (qt6-translations-l10n) is not installed");
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Succès"), QStringLiteral("texte"),
+                    QMessageBox::Yes | QMessageBox::No, app.get());
+    box.setDetailedText(QStringLiteral("détail"));
+    box.show();
+    QStringList texts;
+    for (const QAbstractButton* button : box.findChildren<QAbstractButton*>()) {
+        texts.append(button->text());
+    }
+    texts.sort();
+    QCOMPARE(texts, (QStringList{"&Non", "&Oui", "Montrer les détails..."}));
+
+    QFileDialog dialog(app.get(), QStringLiteral("Sélectionner un preset"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QCOMPARE(dialog.labelText(QFileDialog::Reject), QStringLiteral("Annuler"));
+    QCOMPARE(dialog.labelText(QFileDialog::FileType), QStringLiteral("Fichiers de type :"));
 }
 
 void QuenmoorAppTest::focused_switch_shows_a_ring() {

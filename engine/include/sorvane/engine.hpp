@@ -34,6 +34,7 @@ struct OutputFormat {
     int lattice_size = 0;          // samples per axis; 0 for the styles
     std::string_view extension;    // of the file written, with its point
     std::string_view description;  // what it writes, in French, for help texts
+    std::string_view label;        // the window's short name for it: ".cube (33)"
 };
 // Every output kind, in the order the front ends list them.
 std::span<const OutputFormat> output_formats();

@@ -48,16 +48,19 @@ void hald(const std::string& path, const Lattice& lattice, std::string_view) {
 }
 
 constexpr std::array<FormatRow, 7> kRows{{
-    {{"cube33", 33, ".cube", "<nom>.cube, 33 points par axe"}, cube},
-    {{"cube65", 65, ".cube", "<nom>.cube, 65 points par axe"}, cube},
-    {{"3dl", 33, ".3dl", "<nom>.3dl, disposition Lustre, 12 bits, 33 points par axe"},
+    {{"cube33", 33, ".cube", "<nom>.cube, 33 points par axe", ".cube (33)"}, cube},
+    {{"cube65", 65, ".cube", "<nom>.cube, 65 points par axe", ".cube (65)"}, cube},
+    {{"3dl", 33, ".3dl", "<nom>.3dl, disposition Lustre, 12 bits, 33 points par axe", ".3dl"},
      three_dl,
      dim_three_dl},
-    {{"csp", 33, ".csp", "<nom>.csp, 33 points par axe"}, csp},
-    {{"hald", 64, ".png", "<nom>.png, Hald CLUT niveau 8 : 512 × 512, 16 bits, 64 points par axe"},
+    {{"csp", 33, ".csp", "<nom>.csp, 33 points par axe", ".csp"}, csp},
+    {{"hald", 64, ".png", "<nom>.png, Hald CLUT niveau 8 : 512 × 512, 16 bits, 64 points par axe",
+      "Hald (.png)"},
      hald},
-    {{"costyle", 0, ".costyle", "<nom>.costyle, style Capture One"}, nullptr},
-    {{"costylepack", 0, ".costylepack", "<source>.costylepack, pack de tous les styles"}, nullptr},
+    {{"costyle", 0, ".costyle", "<nom>.costyle, style Capture One", ".costyle"}, nullptr},
+    {{"costylepack", 0, ".costylepack", "<source>.costylepack, pack de tous les styles",
+      ".costylepack"},
+     nullptr},
 }};
 
 constexpr std::array<OutputFormat, kRows.size()> kFormats = [] {
