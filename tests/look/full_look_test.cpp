@@ -10,6 +10,7 @@
 
 #include "file_io.hpp"
 #include "look/full_look.hpp"
+#include "look/full_look_operators.hpp"
 #include "look/full_look_spline.hpp"
 #include "look/lattice.hpp"
 #include "write/lut_text.hpp"
@@ -247,6 +248,116 @@ TEST(FullLookTable, EachToneSliderMovesItsOwnRegion) {
     }
 }
 
+// Greys through the tone steps alone, encoded with the power law 2.2 at both ends
+// (greys are what the working space leaves alone).
+class GreyRamp {
+public:
+    explicit GreyRamp(const Settings& settings) : tone_(prepare_tone(bounded(settings))) {}
+    double operator()(double encoded) const {
+        Rgb c = grey(std::pow(encoded, 2.2));
+        if (tone_) {
+            tone_->apply(c);
+        }
+        return std::pow(std::max(c[1], 0.0), 1.0 / 2.2);
+    }
+
+private:
+    std::optional<ToneTables> tone_;
+};
+
+TEST(FullLookTone, GreyRampStaysMonotoneAndHighlightsShadowsKeepMidGrey) {
+    const std::vector<Case> sliders = {
+        {"exposure +2", [](Settings& s) { s.exposure = 2.0; }},
+        {"contrast +100", [](Settings& s) { s.contrast = 100.0; }},
+        {"contrast -100", [](Settings& s) { s.contrast = -100.0; }},
+        {"highlights +100", [](Settings& s) { s.highlights = 100.0; }},
+        {"highlights -100", [](Settings& s) { s.highlights = -100.0; }},
+        {"shadows +100", [](Settings& s) { s.shadows = 100.0; }},
+        {"shadows -100", [](Settings& s) { s.shadows = -100.0; }},
+        {"whites +100", [](Settings& s) { s.whites = 100.0; }},
+        {"whites -100", [](Settings& s) { s.whites = -100.0; }},
+        {"blacks +100", [](Settings& s) { s.blacks = 100.0; }},
+        {"blacks -100", [](Settings& s) { s.blacks = -100.0; }},
+        {"parametric ±100",
+         [](Settings& s) {
+             s.parametric = {.shadows = 100, .darks = -100, .lights = 100, .highlights = -100};
+         }},
+    };
+    constexpr int kSteps = 1024;
+    for (const Case& c : sliders) {
+        const GreyRamp ramp(settings_of(c));
+        double previous = ramp(0.0);
+        for (int i = 1; i <= kSteps; ++i) {
+            const double out = ramp(static_cast<double>(i) / kSteps);
+            ASSERT_GE(out, previous - 1e-12) << c.name << " at " << i;
+            previous = out;
+        }
+    }
+    const double mid = std::pow(0.18, 1.0 / 2.2);
+    struct Half {
+        std::string name;
+        std::function<void(Settings&, double)> set;
+        bool highlights;
+    };
+    const Half halves[] = {{"highlights", [](Settings& s, double v) { s.highlights = v; }, true},
+                           {"shadows", [](Settings& s, double v) { s.shadows = v; }, false}};
+    for (const Half& half : halves) {
+        for (const double v : {-100.0, 100.0}) {
+            Settings s;
+            half.set(s, v);
+            const GreyRamp ramp(s);
+            EXPECT_NEAR(ramp(mid), mid, 2.0 / 255) << half.name << ' ' << v;
+            // The largest move is well inside the slider's own half.
+            double largest = 0.0;
+            double where = 0.0;
+            for (int i = 0; i <= kSteps; ++i) {
+                const double in = static_cast<double>(i) / kSteps;
+                if (const double moved = std::abs(ramp(in) - in); moved > largest) {
+                    largest = moved;
+                    where = in;
+                }
+            }
+            EXPECT_GT(largest, 20.0 / 255) << half.name << ' ' << v;
+            EXPECT_TRUE(half.highlights ? where > mid + 0.05 : where < mid - 0.05)
+                << half.name << ' ' << v << " moves most at " << where;
+        }
+    }
+    // Opposite settings undo each other.
+    for (const double p : {0.1, 0.3, 0.55, 0.7, 0.9}) {
+        EXPECT_NEAR(apply_highlights(apply_highlights(p, 100.0), -100.0), p, 1e-12);
+        EXPECT_NEAR(apply_shadows(apply_shadows(p, -70.0), 70.0), p, 1e-12);
+    }
+}
+
+TEST(FullLookTone, ExposureRollsOffWithoutFlatHighlights) {
+    const std::vector<Case> cases = {
+        {"exposure +1", [](Settings& s) { s.exposure = 1.0; }},
+        {"exposure +1, highlights and whites -100",
+         [](Settings& s) {
+             s.exposure = 1.0;
+             s.highlights = -100.0;
+             s.whites = -100.0;
+         }},
+        {"exposure +1.9, contrast +30",
+         [](Settings& s) {
+             s.exposure = 1.9;
+             s.contrast = 30.0;
+         }},
+    };
+    for (const Case& c : cases) {
+        const Settings s = settings_of(c);
+        const GreyRamp ramp(s);
+        // Each 8-bit step above mid-grey still moves the output by a tenth of a level.
+        for (int level = 128; level < 255; ++level) {
+            const double step = ramp((level + 1) / 255.0) - ramp(level / 255.0);
+            ASSERT_GT(step, 0.1 / 255) << c.name << " at level " << level;
+        }
+        if (s.whites == 0.0) {
+            EXPECT_NEAR(ramp(1.0), 1.0, 1e-9) << c.name;
+        }
+    }
+}
+
 // Hue in degrees and HSV saturation of an encoded entry.
 double hue_of(const Rgb& c) {
     const double high = std::max({c[0], c[1], c[2]});
@@ -369,40 +480,77 @@ TEST(FullLookTable, TintsFollowLuminance) {
     EXPECT_GT(middle[0] - middle[2], 0.02);
 }
 
-TEST(NaturalSpline, PassesThroughItsPointsWithHandWorkedValues) {
+TEST(PointCurve, PassesThroughItsPointsWithHandWorkedValues) {
     // Three points, equal spacing h = 0.5: the middle second derivative solves
     // 2(h + h)·M = 6((1 − 0.75)/h − 0.75/h), so M = −3, and at x = 0.25
     // S = 0.375 + (0.125 − 0.5)·(−3)·h²/6 = 0.421875.
-    const NaturalSpline spline(curve({{0.0, 0.0}, {0.5, 0.75}, {1.0, 1.0}}));
+    const PointCurve spline(curve({{0.0, 0.0}, {0.5, 0.75}, {1.0, 1.0}}));
     EXPECT_DOUBLE_EQ(spline(0.0), 0.0);
     EXPECT_DOUBLE_EQ(spline(0.5), 0.75);
     EXPECT_DOUBLE_EQ(spline(1.0), 1.0);
     EXPECT_DOUBLE_EQ(spline(0.25), 0.421875);
     EXPECT_DOUBLE_EQ(spline(0.75), 0.921875);
     EXPECT_FALSE(spline.identity());
+}
 
-    const CurvePoints points = curve({{0.2, 0.1}, {0.35, 0.4}, {0.5, 0.6}, {0.8, 0.7}});
-    const NaturalSpline inner(points);
-    for (const CurvePoint& p : points) {
-        EXPECT_NEAR(inner(p.x), p.y, 1e-15) << p.x;
-    }
-    for (const double x : {-1.0, 0.0, 0.1, 0.2}) {
-        EXPECT_EQ(inner(x), 0.1) << x;
-    }
-    for (const double x : {0.8, 0.9, 1.0, 2.0}) {
-        EXPECT_EQ(inner(x), 0.7) << x;
+TEST(PointCurve, KeepsThePointsAsWritten) {
+    struct Row {
+        std::string what;
+        CurvePoints points;
+        std::vector<CurvePoint> expected;  // (x, curve(x))
+    };
+    const Row rows[] = {
+        {"moved end points: flat outside, a line between two points",
+         curve({{10.0 / 255, 0.0}, {1.0, 1.0}}),
+         {{0.0, 0.0}, {10.0 / 255, 0.0}, {0.5, (0.5 - 10.0 / 255) / (245.0 / 255)}, {1.0, 1.0}}},
+        {"inner end points",
+         curve({{0.2, 0.1}, {0.35, 0.4}, {0.5, 0.6}, {0.8, 0.7}}),
+         {{-1.0, 0.1}, {0.0, 0.1}, {0.2, 0.1}, {0.35, 0.4}, {0.5, 0.6}, {0.8, 0.7}, {1.0, 0.7}}},
+        // Through (0, 0), (0.5, 0.8), (1, 1): M = 6(0.2/0.5 − 0.8/0.5)/2 = −3.6 and
+        // S(0.25) = 0.4 + (0.125 − 0.5)·(−3.6)·0.25/6 = 0.45625.
+        {"equal x: the last point counts",
+         curve({{0.0, 0.0}, {0.5, 0.2}, {0.5, 0.8}, {1.0, 1.0}}),
+         {{0.5, 0.8}, {0.25, 0.45625}, {0.75, 0.95625}}},
+        {"unsorted points are sorted, y clamped",
+         curve({{1.0, 1.5}, {0.0, -0.5}}),
+         {{0.0, 0.0}, {0.5, 0.5}, {1.0, 1.0}}},
+    };
+    for (const Row& row : rows) {
+        const PointCurve c(row.points);
+        for (const CurvePoint& p : row.expected) {
+            EXPECT_NEAR(c(p.x), p.y, 1e-12) << row.what << " at " << p.x;
+        }
     }
 }
 
-TEST(NaturalSpline, DegenerateCurvesStayUsable) {
-    EXPECT_TRUE(NaturalSpline(curve({{0.0, 0.0}, {0.3, 0.3}, {1.0, 1.0}})).identity());
-    EXPECT_TRUE(NaturalSpline(curve({{0.5, 0.9}})).identity());
-    EXPECT_TRUE(NaturalSpline(CurvePoints{}).identity());
-    // A repeated x keeps the first point; y is clamped into [0, 1].
-    const NaturalSpline repeated(curve({{0.0, -0.5}, {0.5, 0.5}, {0.5, 0.9}, {1.0, 1.0}}));
-    EXPECT_EQ(repeated(0.0), 0.0);
-    EXPECT_NEAR(repeated(0.5), 0.5, 1e-15);
-    EXPECT_TRUE(std::isfinite(repeated(0.7)));
+TEST(PointCurve, MonotonePointsGiveAMonotoneCurve) {
+    // A steep segment after flat ones: the natural spline rings below its points.
+    const std::vector<CurvePoints> rising{
+        curve({{0.0, 0.0}, {0.5, 0.02}, {0.6, 0.9}, {1.0, 1.0}}),
+        curve({{0.0, 0.0}, {0.25, 0.0}, {0.3, 1.0}, {1.0, 1.0}}),
+        curve({{0.0, 1.0}, {0.4, 0.95}, {0.45, 0.1}, {1.0, 0.0}}),
+        curve({{0.1, 0.0}, {0.2, 0.05}, {0.7, 0.95}, {0.8, 1.0}}),
+    };
+    for (std::size_t k = 0; k < rising.size(); ++k) {
+        const PointCurve c(rising[k]);
+        const double direction = rising[k].back().y >= rising[k].front().y ? 1.0 : -1.0;
+        for (const CurvePoint& p : rising[k]) {
+            EXPECT_NEAR(c(p.x), p.y, 1e-12) << k;
+        }
+        for (int i = 0; i < 1000; ++i) {
+            EXPECT_GE(direction * (c((i + 1) / 1000.0) - c(i / 1000.0)), -1e-15)
+                << k << " at " << i;
+        }
+    }
+}
+
+TEST(PointCurve, DegenerateCurvesStayUsable) {
+    EXPECT_TRUE(PointCurve(curve({{0.0, 0.0}, {0.3, 0.3}, {1.0, 1.0}})).identity());
+    EXPECT_TRUE(PointCurve(curve({{0.5, 0.9}})).identity());
+    EXPECT_TRUE(PointCurve(CurvePoints{}).identity());
+    EXPECT_TRUE(PointCurve(curve({{0.0, 0.0}, {0.5, 0.9}, {0.5, 0.5}, {1.0, 1.0}})).identity());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(PointCurve(curve({{0.0, 0.0}, {nan, 0.5}, {1.0, 1.0}})).identity());
 }
 
 // The largest difference in linear light between neighbouring entries along any axis.

@@ -18,13 +18,26 @@ namespace sorvane::full_look {
 Settings bounded(const Settings& settings);
 
 // One-dimensional tone maps of a perceptual value p (sRGB-encoded ProPhoto).
-double expose(double p, double stops);
+double expose(double p, double stops);  // unclipped
+// Where exposure takes white, at least 1: the top of the range the tone steps see.
+double exposed_white(double stops);
 double apply_contrast(double p, double amount);
 double apply_highlights(double p, double amount);
 double apply_shadows(double p, double amount);
 double apply_whites(double p, double amount);
 double apply_blacks(double p, double amount);
 double apply_parametric(double p, const ParametricCurve& curve);
+
+// Brings the tone steps' range, up to `top`, under white: the identity below a
+// knee, then a roll-off with a continuous slope reaching 1 at `top`.
+class Shoulder {
+public:
+    explicit Shoulder(double top);
+    double operator()(double p) const;
+
+private:
+    double end_ = 0.0;  // where `top` lies above the knee; 0 when already under white
+};
 
 // Exposure, basic tone, parametric and master curves folded into one dense table
 // from linear light to linear light, sampled on the perceptual value, applied
