@@ -10,6 +10,7 @@
 
 #include "look/full_look.hpp"
 #include "look/full_look_colour.hpp"
+#include "look/full_look_spline.hpp"
 
 namespace sorvane::full_look {
 
@@ -57,8 +58,8 @@ private:
 std::optional<ToneTables> prepare_tone(const Settings& settings);
 
 // A smooth periodic function of hue through one value per band, at the band
-// nodes Red 0°, Orange 30°, Yellow 60°, Green 120°, Aqua 180°, Blue 240°,
-// Purple 270°, Magenta 300°. Between two nodes the weights are 1 − S(t) and
+// nodes: the working-space hues of the image's primaries and secondaries, orange
+// and purple halfway between their neighbours. Between two nodes the weights are 1 − S(t) and
 // S(t), S the smooth step: overlapping tents that always sum to 1.
 class HueCurve {
 public:
@@ -86,9 +87,9 @@ public:
     bool neutral() const;
 
 private:
-    HueCurve shift_;       // degrees
-    HueCurve saturation_;  // factor − 1
-    HueCurve luminance_;   // stops at full saturation
+    std::optional<HermiteCubic> hue_map_;  // none without a hue shift
+    HueCurve saturation_;                  // factor − 1
+    HueCurve luminance_;                   // stops at full saturation
 };
 std::optional<HslOperator> prepare_hsl(const Settings& settings);
 
@@ -139,11 +140,21 @@ private:
         double stops = 0.0;
     };
     static Zone zone(const HslShift& wheel);
+    // Shadows, midtones, highlights and global weights at perceived luminance l.
+    std::array<double, 4> weights(double l) const;
+    double stops(const std::array<double, 4>& weights) const;
+    // True when brighter greys stay brighter.
+    bool keeps_grey_order() const;
 
     std::array<Zone, 4> zones_;  // shadows, midtones, highlights, global
     double crossover_;
     double half_width_;
 };
 std::optional<ColourGrading> prepare_grading(const Settings& settings);
+
+// An entry's linear image RGB encoded with `encode` and brought into [0, 1] with its
+// hue kept: distances from the achromatic axis compressed smoothly, a triplet above
+// white scaled down.
+Rgb encoded_in_gamut(const Rgb& linear, const PowerFunction& encode);
 
 }  // namespace sorvane::full_look

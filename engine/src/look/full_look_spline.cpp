@@ -106,13 +106,17 @@ HermiteCubic HermiteCubic::monotone(std::vector<double> x, std::vector<double> y
 
 HermiteCubic HermiteCubic::periodic(const std::vector<double>& x, const std::vector<double>& y,
                                     double period) {
-    // One knot repeated on each side, so that every knot of the period is inner.
-    std::vector<double> xs{x.back() - period};
-    std::vector<double> ys{y.back() - period};
+    // Two knots repeated on each side, so that every segment of the period lies
+    // between knots whose slopes see both their neighbours.
+    const std::size_t n = x.size();
+    std::vector<double> xs{x[n - 2] - period, x[n - 1] - period};
+    std::vector<double> ys{y[n - 2] - period, y[n - 1] - period};
     xs.insert(xs.end(), x.begin(), x.end());
     ys.insert(ys.end(), y.begin(), y.end());
-    xs.push_back(x.front() + period);
-    ys.push_back(y.front() + period);
+    for (std::size_t i = 0; i < 2; ++i) {
+        xs.push_back(x[i] + period);
+        ys.push_back(y[i] + period);
+    }
     return monotone(std::move(xs), std::move(ys));
 }
 

@@ -209,13 +209,13 @@ void ToneTables::apply(Rgb& c) const {
             const int middle = 3 - high - low;
             const double t = (c[middle] - c[low]) / (c[high] - c[low]);
             const double top = look_up(master_, c[high]);
-            // The lowest component's share of the highest: the geometric mean of
-            // the one it had and the one the curve alone would give, so saturation
-            // follows the curve's slope at half strength.
+            // The lowest component's share of the highest: halfway between the one it
+            // had and the one the curve alone would give, so saturation follows the
+            // curve's slope at half strength.
             const double share = top > 0.0 ? std::max(look_up(master_, c[low]) / top, 0.0) : 0.0;
             const double had = std::max(c[low] / c[high], 0.0);
             c[high] = top;
-            c[low] = top * std::sqrt(had * share);
+            c[low] = top * (had + share) / 2.0;
             c[middle] = c[low] + t * (c[high] - c[low]);
         }
     }
