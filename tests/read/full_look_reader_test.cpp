@@ -272,6 +272,40 @@ TEST(FullLookReader, WarnsAboutWhatTheTablesLeaveOut) {
     }
 }
 
+TEST(ClassicLookOmissions, NameWhatOnlyTheFullLookRenders) {
+    using Labels = std::vector<std::string>;
+    const struct {
+        const char* label;
+        std::string document;
+        Labels expected;
+    } cases[] = {
+        {"what the classic look renders",
+         preset(R"(crs:Exposure2012="0.5" crs:Contrast="20" crs:Contrast2012="20"
+                   crs:ToneCurvePV2012="0, 10, 255, 255" crs:Clarity2012="40")"),
+         {}},
+        {"sequence curves",
+         preset("", seq("ToneCurvePV2012Red", {"0, 0", "128, 100", "255, 255"})),
+         {"Courbes de tonalité"}},
+        {"identity curves and neutral values",
+         preset(R"(crs:Vibrance="0" crs:HueAdjustmentRed="0")",
+                seq("ToneCurvePV2012", {"0, 0", "255, 255"})),
+         {}},
+        {"every group, in the full look's order",
+         preset(R"(crs:IncrementalTemperature="5" crs:RedHue="10" crs:Contrast2012="20"
+                   crs:Shadows2012="10" crs:ParametricLights="5" crs:SaturationAdjustmentBlue="-5"
+                   crs:Vibrance="10" crs:Saturation="-5" crs:ConvertToGrayscale="True"
+                   crs:SplitToningShadowSaturation="20")",
+                seq("ToneCurvePV2012", {"0, 20", "255, 255"})),
+         {"Balance des blancs (incréments)", "Étalonnage de l'appareil", "Contraste",
+          "Hautes lumières, Ombres, Blancs, Noirs", "Courbe paramétrique", "Courbes de tonalité",
+          "TSL", "Vibrance", "Saturation", "Noir et blanc", "Étalonnage des couleurs"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(classic_look_omissions(c.document), c.expected) << c.label;
+    }
+    EXPECT_THROW(classic_look_omissions("<a>"), Error);
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(FullLookReader, UnparseableDocumentFailsAsInTheClassicLook) {

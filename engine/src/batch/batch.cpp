@@ -16,6 +16,7 @@
 #include "file_io.hpp"
 #include "look/full_look.hpp"
 #include "path_text.hpp"
+#include "read/classic_omissions.hpp"
 #include "read/xml_document.hpp"
 #include "sorvane/engine.hpp"
 #include "text_util.hpp"
@@ -124,7 +125,8 @@ struct PresetReading {
 
 PresetReading read_preset(const std::string& path, Look look) {
     if (look == Look::classic) {
-        return {load_xmp_params(path), std::nullopt, std::nullopt};
+        const std::string document = read_preset_file(path);
+        return {parse_xmp_params(document), std::nullopt, classic_look_warning(document)};
     }
     full_look::Reading reading = full_look::read_preset(read_preset_file(path));
     return {std::move(reading.style), std::move(reading.settings), std::move(reading.warning)};
