@@ -80,8 +80,11 @@ void Vibrance::apply(Rgb& c) const {
     const double seen = 1.0 - kSrgb.encode(high * (1.0 - hs.saturation)) / kSrgb.encode(high);
     // Chroma scaled in Oklab, whose hue is perceptual: a face keeps its hue.
     Oklab lab = oklab_of(apply_about_grey(kProPhotoToImage, c));
-    const double hue = std::atan2(lab.b, lab.a) * (180.0 / std::numbers::pi);
-    const double protection = 1.0 - kSkinProtection * skin_weight(hue < 0.0 ? hue + 360.0 : hue);
+    // The window lies within the first quadrant (a, b > 0): elsewhere no angle is needed.
+    const double skin = lab.a > 0.0 && lab.b > 0.0
+                            ? skin_weight(std::atan2(lab.b, lab.a) * (180.0 / std::numbers::pi))
+                            : 0.0;
+    const double protection = 1.0 - kSkinProtection * skin;
     const double k = gain_within_gamut(c, luminance(c), 1.0 + amount * (1.0 - seen) * protection);
     lab.a *= k;
     lab.b *= k;
