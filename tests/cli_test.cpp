@@ -167,6 +167,9 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
     sorvane::replace_file((dir_ / "notes.txt").string(), "not a preset");
     sorvane::replace_file((dir_ / "Clear.xmp").string(),
                           sorvane::style_testing::preset_xmp(R"(crs:Clarity2012="30")"));
+    sorvane::replace_file(
+        (dir_ / "Vivid.xmp").string(),
+        sorvane::style_testing::preset_xmp(R"(crs:Vibrance="20" crs:HueAdjustmentRed="10")"));
     fs::create_directories(dir_ / "empty");
     for (const char* folder : {"tree", "tree/sub", "tree/sub/deeper"}) {
         fs::create_directories(dir_ / folder);
@@ -230,6 +233,13 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
          "",
          "Avertissement sur {dir}/Clear.xmp: " + *clarity_warning + "\n",
          {{"Clear.cube"}}},
+        // The classic look names what it leaves out.
+        {{"{dir}/Vivid.xmp", "{dir}/out", "--quiet"},
+         0,
+         "",
+         "Avertissement sur {dir}/Vivid.xmp: le rendu classique laisse de côté TSL, Vibrance ; "
+         "le rendu complet (--look full) les reproduit\n",
+         {{"Vivid.cube"}}},
         // Subfolders only with -r, their outputs in the same subfolders.
         {{"{dir}/tree", "{dir}/out", "-r", "-v", "--quiet"},
          0,

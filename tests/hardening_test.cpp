@@ -377,8 +377,12 @@ TEST_F(HardeningTest, RunningOutOfMemoryFailsThePresetInFrench) {
         {(dir_ / "in").string(), (dir_ / "out").string(), "--quiet"}, fd, rlim_t{256} << 20));
     close(fd);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
-    EXPECT_EQ(sorvane::read_file(log), "Erreur sur " + (dir_ / "in" / "big.xmp").string() +
-                                           ": mémoire insuffisante pour lire le document XML\n");
+    EXPECT_EQ(sorvane::read_file(log),
+              "Erreur sur " + (dir_ / "in" / "big.xmp").string() +
+                  ": mémoire insuffisante pour lire le document XML\nAvertissement sur " +
+                  (dir_ / "in" / "small.xmp").string() +
+                  ": le rendu classique laisse de côté TSL, Saturation ; le rendu complet "
+                  "(--look full) les reproduit\n");
     EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "small.cube"));
 #endif
 

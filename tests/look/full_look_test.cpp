@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "file_io.hpp"
 #include "look/full_look.hpp"
+#include "look/full_look_operators.hpp"
 #include "look/full_look_spline.hpp"
 #include "look/lattice.hpp"
 #include "write/lut_text.hpp"
@@ -24,6 +26,8 @@ constexpr int kSize = 17;  // lattice step 1/16
 // What decoding, the working space and back, and encoding leave of an untouched
 // value: far below the six decimals written.
 constexpr double kRoundTrip = 1e-8;
+// How far the gamut compression moves a component at the very edge of the cube.
+constexpr double kGamutEdge = 3.0 / 255;
 
 struct Case {
     std::string name;
@@ -247,6 +251,116 @@ TEST(FullLookTable, EachToneSliderMovesItsOwnRegion) {
     }
 }
 
+// Greys through the tone steps alone, encoded with the power law 2.2 at both ends
+// (greys are what the working space leaves alone).
+class GreyRamp {
+public:
+    explicit GreyRamp(const Settings& settings) : tone_(prepare_tone(bounded(settings))) {}
+    double operator()(double encoded) const {
+        Rgb c = grey(std::pow(encoded, 2.2));
+        if (tone_) {
+            tone_->apply(c);
+        }
+        return std::pow(std::max(c[1], 0.0), 1.0 / 2.2);
+    }
+
+private:
+    std::optional<ToneTables> tone_;
+};
+
+TEST(FullLookTone, GreyRampStaysMonotoneAndHighlightsShadowsKeepMidGrey) {
+    const std::vector<Case> sliders = {
+        {"exposure +2", [](Settings& s) { s.exposure = 2.0; }},
+        {"contrast +100", [](Settings& s) { s.contrast = 100.0; }},
+        {"contrast -100", [](Settings& s) { s.contrast = -100.0; }},
+        {"highlights +100", [](Settings& s) { s.highlights = 100.0; }},
+        {"highlights -100", [](Settings& s) { s.highlights = -100.0; }},
+        {"shadows +100", [](Settings& s) { s.shadows = 100.0; }},
+        {"shadows -100", [](Settings& s) { s.shadows = -100.0; }},
+        {"whites +100", [](Settings& s) { s.whites = 100.0; }},
+        {"whites -100", [](Settings& s) { s.whites = -100.0; }},
+        {"blacks +100", [](Settings& s) { s.blacks = 100.0; }},
+        {"blacks -100", [](Settings& s) { s.blacks = -100.0; }},
+        {"parametric ±100",
+         [](Settings& s) {
+             s.parametric = {.shadows = 100, .darks = -100, .lights = 100, .highlights = -100};
+         }},
+    };
+    constexpr int kSteps = 1024;
+    for (const Case& c : sliders) {
+        const GreyRamp ramp(settings_of(c));
+        double previous = ramp(0.0);
+        for (int i = 1; i <= kSteps; ++i) {
+            const double out = ramp(static_cast<double>(i) / kSteps);
+            ASSERT_GE(out, previous - 1e-12) << c.name << " at " << i;
+            previous = out;
+        }
+    }
+    const double mid = std::pow(0.18, 1.0 / 2.2);
+    struct Half {
+        std::string name;
+        std::function<void(Settings&, double)> set;
+        bool highlights;
+    };
+    const Half halves[] = {{"highlights", [](Settings& s, double v) { s.highlights = v; }, true},
+                           {"shadows", [](Settings& s, double v) { s.shadows = v; }, false}};
+    for (const Half& half : halves) {
+        for (const double v : {-100.0, 100.0}) {
+            Settings s;
+            half.set(s, v);
+            const GreyRamp ramp(s);
+            EXPECT_NEAR(ramp(mid), mid, 2.0 / 255) << half.name << ' ' << v;
+            // The largest move is well inside the slider's own half.
+            double largest = 0.0;
+            double where = 0.0;
+            for (int i = 0; i <= kSteps; ++i) {
+                const double in = static_cast<double>(i) / kSteps;
+                if (const double moved = std::abs(ramp(in) - in); moved > largest) {
+                    largest = moved;
+                    where = in;
+                }
+            }
+            EXPECT_GT(largest, 20.0 / 255) << half.name << ' ' << v;
+            EXPECT_TRUE(half.highlights ? where > mid + 0.05 : where < mid - 0.05)
+                << half.name << ' ' << v << " moves most at " << where;
+        }
+    }
+    // Opposite settings undo each other.
+    for (const double p : {0.1, 0.3, 0.55, 0.7, 0.9}) {
+        EXPECT_NEAR(apply_highlights(apply_highlights(p, 100.0), -100.0), p, 1e-12);
+        EXPECT_NEAR(apply_shadows(apply_shadows(p, -70.0), 70.0), p, 1e-12);
+    }
+}
+
+TEST(FullLookTone, ExposureRollsOffWithoutFlatHighlights) {
+    const std::vector<Case> cases = {
+        {"exposure +1", [](Settings& s) { s.exposure = 1.0; }},
+        {"exposure +1, highlights and whites -100",
+         [](Settings& s) {
+             s.exposure = 1.0;
+             s.highlights = -100.0;
+             s.whites = -100.0;
+         }},
+        {"exposure +1.9, contrast +30",
+         [](Settings& s) {
+             s.exposure = 1.9;
+             s.contrast = 30.0;
+         }},
+    };
+    for (const Case& c : cases) {
+        const Settings s = settings_of(c);
+        const GreyRamp ramp(s);
+        // Each 8-bit step above mid-grey still moves the output by a tenth of a level.
+        for (int level = 128; level < 255; ++level) {
+            const double step = ramp((level + 1) / 255.0) - ramp(level / 255.0);
+            ASSERT_GT(step, 0.1 / 255) << c.name << " at level " << level;
+        }
+        if (s.whites == 0.0) {
+            EXPECT_NEAR(ramp(1.0), 1.0, 1e-9) << c.name;
+        }
+    }
+}
+
 // Hue in degrees and HSV saturation of an encoded entry.
 double hue_of(const Rgb& c) {
     const double high = std::max({c[0], c[1], c[2]});
@@ -277,7 +391,8 @@ TEST(FullLookTable, HslSlidersMoveTheirBandAndLeaveFarHues) {
     constexpr Rgb red{1.0, 0.25, 0.25};
     constexpr Rgb green{0.25, 0.75, 0.25};
     constexpr Rgb blue{0.25, 0.25, 1.0};
-    constexpr Rgb orange{1.0, 0.5, 0.125};
+    // Below white: a triplet above it is scaled back whole.
+    constexpr Rgb orange{0.75, 0.375, 0.125};
     const std::vector<BandCase> cases = {
         {"blue luminance -100", [](Settings& s) { s.hsl[5].luminance = -100.0; }, blue,
          brightness_of, -1, red},
@@ -311,10 +426,14 @@ TEST(FullLookTable, RedCurveLowersRedOnly) {
     const LutTable table = build_table(s, kSize, 2.2);
     for_each_entry(table, kSize, [](const Rgb& entry, const Rgb& input) {
         // The curve lowers the working space's red, whose image green and blue
-        // parts are negative: those may rise a little, never fall.
-        EXPECT_LE(entry[0], input[0] + kRoundTrip);
-        EXPECT_GE(entry[1], input[1] - kRoundTrip);
-        EXPECT_GE(entry[2], input[2] - kRoundTrip);
+        // parts are negative: those may rise a little, never fall, unless they
+        // rise past white and the triplet is scaled back whole. A component near
+        // 0 under far larger ones is lifted by the gamut step, by up to three levels.
+        EXPECT_LE(entry[0], input[0] + kGamutEdge);
+        if (std::max({entry[0], entry[1], entry[2]}) < 1.0) {
+            EXPECT_GE(entry[1], input[1] - kGamutEdge);
+            EXPECT_GE(entry[2], input[2] - kGamutEdge);
+        }
     });
     for (const double v : {0.25, 0.5, 0.75}) {
         const Rgb moved = at(table, grey(v));
@@ -369,40 +488,77 @@ TEST(FullLookTable, TintsFollowLuminance) {
     EXPECT_GT(middle[0] - middle[2], 0.02);
 }
 
-TEST(NaturalSpline, PassesThroughItsPointsWithHandWorkedValues) {
+TEST(PointCurve, PassesThroughItsPointsWithHandWorkedValues) {
     // Three points, equal spacing h = 0.5: the middle second derivative solves
     // 2(h + h)·M = 6((1 − 0.75)/h − 0.75/h), so M = −3, and at x = 0.25
     // S = 0.375 + (0.125 − 0.5)·(−3)·h²/6 = 0.421875.
-    const NaturalSpline spline(curve({{0.0, 0.0}, {0.5, 0.75}, {1.0, 1.0}}));
+    const PointCurve spline(curve({{0.0, 0.0}, {0.5, 0.75}, {1.0, 1.0}}));
     EXPECT_DOUBLE_EQ(spline(0.0), 0.0);
     EXPECT_DOUBLE_EQ(spline(0.5), 0.75);
     EXPECT_DOUBLE_EQ(spline(1.0), 1.0);
     EXPECT_DOUBLE_EQ(spline(0.25), 0.421875);
     EXPECT_DOUBLE_EQ(spline(0.75), 0.921875);
     EXPECT_FALSE(spline.identity());
+}
 
-    const CurvePoints points = curve({{0.2, 0.1}, {0.35, 0.4}, {0.5, 0.6}, {0.8, 0.7}});
-    const NaturalSpline inner(points);
-    for (const CurvePoint& p : points) {
-        EXPECT_NEAR(inner(p.x), p.y, 1e-15) << p.x;
-    }
-    for (const double x : {-1.0, 0.0, 0.1, 0.2}) {
-        EXPECT_EQ(inner(x), 0.1) << x;
-    }
-    for (const double x : {0.8, 0.9, 1.0, 2.0}) {
-        EXPECT_EQ(inner(x), 0.7) << x;
+TEST(PointCurve, KeepsThePointsAsWritten) {
+    struct Row {
+        std::string what;
+        CurvePoints points;
+        std::vector<CurvePoint> expected;  // (x, curve(x))
+    };
+    const Row rows[] = {
+        {"moved end points: flat outside, a line between two points",
+         curve({{10.0 / 255, 0.0}, {1.0, 1.0}}),
+         {{0.0, 0.0}, {10.0 / 255, 0.0}, {0.5, (0.5 - 10.0 / 255) / (245.0 / 255)}, {1.0, 1.0}}},
+        {"inner end points",
+         curve({{0.2, 0.1}, {0.35, 0.4}, {0.5, 0.6}, {0.8, 0.7}}),
+         {{-1.0, 0.1}, {0.0, 0.1}, {0.2, 0.1}, {0.35, 0.4}, {0.5, 0.6}, {0.8, 0.7}, {1.0, 0.7}}},
+        // Through (0, 0), (0.5, 0.8), (1, 1): M = 6(0.2/0.5 − 0.8/0.5)/2 = −3.6 and
+        // S(0.25) = 0.4 + (0.125 − 0.5)·(−3.6)·0.25/6 = 0.45625.
+        {"equal x: the last point counts",
+         curve({{0.0, 0.0}, {0.5, 0.2}, {0.5, 0.8}, {1.0, 1.0}}),
+         {{0.5, 0.8}, {0.25, 0.45625}, {0.75, 0.95625}}},
+        {"unsorted points are sorted, y clamped",
+         curve({{1.0, 1.5}, {0.0, -0.5}}),
+         {{0.0, 0.0}, {0.5, 0.5}, {1.0, 1.0}}},
+    };
+    for (const Row& row : rows) {
+        const PointCurve c(row.points);
+        for (const CurvePoint& p : row.expected) {
+            EXPECT_NEAR(c(p.x), p.y, 1e-12) << row.what << " at " << p.x;
+        }
     }
 }
 
-TEST(NaturalSpline, DegenerateCurvesStayUsable) {
-    EXPECT_TRUE(NaturalSpline(curve({{0.0, 0.0}, {0.3, 0.3}, {1.0, 1.0}})).identity());
-    EXPECT_TRUE(NaturalSpline(curve({{0.5, 0.9}})).identity());
-    EXPECT_TRUE(NaturalSpline(CurvePoints{}).identity());
-    // A repeated x keeps the first point; y is clamped into [0, 1].
-    const NaturalSpline repeated(curve({{0.0, -0.5}, {0.5, 0.5}, {0.5, 0.9}, {1.0, 1.0}}));
-    EXPECT_EQ(repeated(0.0), 0.0);
-    EXPECT_NEAR(repeated(0.5), 0.5, 1e-15);
-    EXPECT_TRUE(std::isfinite(repeated(0.7)));
+TEST(PointCurve, MonotonePointsGiveAMonotoneCurve) {
+    // A steep segment after flat ones: the natural spline rings below its points.
+    const std::vector<CurvePoints> rising{
+        curve({{0.0, 0.0}, {0.5, 0.02}, {0.6, 0.9}, {1.0, 1.0}}),
+        curve({{0.0, 0.0}, {0.25, 0.0}, {0.3, 1.0}, {1.0, 1.0}}),
+        curve({{0.0, 1.0}, {0.4, 0.95}, {0.45, 0.1}, {1.0, 0.0}}),
+        curve({{0.1, 0.0}, {0.2, 0.05}, {0.7, 0.95}, {0.8, 1.0}}),
+    };
+    for (std::size_t k = 0; k < rising.size(); ++k) {
+        const PointCurve c(rising[k]);
+        const double direction = rising[k].back().y >= rising[k].front().y ? 1.0 : -1.0;
+        for (const CurvePoint& p : rising[k]) {
+            EXPECT_NEAR(c(p.x), p.y, 1e-12) << k;
+        }
+        for (int i = 0; i < 1000; ++i) {
+            EXPECT_GE(direction * (c((i + 1) / 1000.0) - c(i / 1000.0)), -1e-15)
+                << k << " at " << i;
+        }
+    }
+}
+
+TEST(PointCurve, DegenerateCurvesStayUsable) {
+    EXPECT_TRUE(PointCurve(curve({{0.0, 0.0}, {0.3, 0.3}, {1.0, 1.0}})).identity());
+    EXPECT_TRUE(PointCurve(curve({{0.5, 0.9}})).identity());
+    EXPECT_TRUE(PointCurve(CurvePoints{}).identity());
+    EXPECT_TRUE(PointCurve(curve({{0.0, 0.0}, {0.5, 0.9}, {0.5, 0.5}, {1.0, 1.0}})).identity());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(PointCurve(curve({{0.0, 0.0}, {nan, 0.5}, {1.0, 1.0}})).identity());
 }
 
 // The largest difference in linear light between neighbouring entries along any axis.
@@ -447,7 +603,9 @@ void expect_finite_and_smooth(const Settings& settings, double bound, const std:
     }
     const double step = largest_step(table, 33, gamma);
     EXPECT_LT(step, bound) << what;
-    EXPECT_LT(step, 0.75 * largest_step(build_table(settings, 17, gamma), 17, gamma)) << what;
+    // Components driven to the gamut's edge stay steep there (a power law near 0),
+    // so the largest step shrinks by less than half.
+    EXPECT_LT(step, 0.8 * largest_step(build_table(settings, 17, gamma), 17, gamma)) << what;
 }
 
 TEST(FullLookTable, StrongSettingsStaySmoothAndThreadIndependent) {
@@ -493,6 +651,233 @@ TEST(FullLookTable, EveryCorpusPresetGivesAFiniteSmoothTable) {
         ++rendered;
     }
     EXPECT_GT(rendered, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Colour: hue order, bands, skin, creases, colour-grading luminance.
+
+// Output hues of a circle of colours, each step's turn in [0, 360).
+std::vector<double> hue_turns(const HslOperator& hsl) {
+    std::vector<double> turns;
+    double previous = 0.0;
+    for (int i = 0; i <= 720; ++i) {
+        Rgb c = from_hsv(i / 2.0, 0.6, 0.8);
+        hsl.apply(c);
+        const double hue = hue_saturation(c).hue;
+        if (i > 0) {
+            turns.push_back(std::fmod(hue - previous + 360.0, 360.0));
+        }
+        previous = hue;
+    }
+    return turns;
+}
+
+TEST(FullLookColour, HueShiftsKeepTheHueOrder) {
+    std::vector<Settings> cases;
+    for (std::size_t band = 0; band < kBands.size(); ++band) {
+        for (const double v : {-100.0, 100.0}) {
+            Settings s;
+            s.hsl[band].hue = v;
+            cases.push_back(s);
+        }
+    }
+    Settings alternating;
+    for (std::size_t band = 0; band < kBands.size(); ++band) {
+        alternating.hsl[band].hue = band % 2 == 0 ? 100.0 : -100.0;
+    }
+    cases.push_back(alternating);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        double total = 0.0;
+        for (const double turn : hue_turns(HslOperator(cases[k]))) {
+            ASSERT_LT(turn, 180.0) << "case " << k;
+            total += turn;
+        }
+        EXPECT_NEAR(total, 360.0, 1e-6) << "case " << k;
+    }
+}
+
+TEST(FullLookColour, ImagePrimariesAndSecondariesSitOnTheirOwnBand) {
+    const std::pair<Rgb, std::size_t> colours[] = {{{1, 0, 0}, 0}, {{1, 1, 0}, 2}, {{0, 1, 0}, 3},
+                                                   {{0, 1, 1}, 4}, {{0, 0, 1}, 5}, {{1, 0, 1}, 7}};
+    for (const auto& [image, band] : colours) {
+        const HueCurve::Position at =
+            HueCurve::locate(hue_saturation(kImageToProPhoto * image).hue);
+        const std::size_t nearest = at.next_weight > 0.5 ? (at.band + 1) % kBands.size() : at.band;
+        EXPECT_EQ(nearest, band) << kBands[band].setting;
+        EXPECT_LT(std::min(at.next_weight, 1.0 - at.next_weight), 1e-9) << kBands[band].setting;
+    }
+}
+
+// The distance from the grey of the same luminance, in linear image RGB.
+double image_chroma(const Rgb& working) {
+    const Rgb image = apply_about_grey(kProPhotoToImage, working);
+    const double y = 0.2126 * image[0] + 0.7152 * image[1] + 0.0722 * image[2];
+    return std::hypot(image[0] - y, image[1] - y, image[2] - y);
+}
+
+TEST(FullLookColour, VibranceSparesSkinMoreThanAPastelOfLikeChroma) {
+    // ColorChecker light skin and a pastel blue, both of Oklab chroma 0.06.
+    const auto gain = [](const Rgb& display) {
+        Rgb image{};
+        for (int k = 0; k < 3; ++k) {
+            image[k] = srgb_to_linear(display[k] / 255.0);
+        }
+        Rgb c = apply_about_grey(kImageToProPhoto, image);
+        const double before = image_chroma(c);
+        Vibrance{1.0}.apply(c);
+        return image_chroma(c) / before;
+    };
+    const double skin = gain({194, 150, 130});
+    const double pastel = gain({170, 190, 230});
+    EXPECT_GT(pastel, 1.4);
+    EXPECT_GT(skin, 1.05);
+    EXPECT_LT(skin - 1.0, 0.6 * (pastel - 1.0));
+}
+
+TEST(FullLookColour, SaturationRampsStaySmooth) {
+    const std::vector<Case> cases = {
+        {"saturation +50", [](Settings& s) { s.saturation = 50.0; }},
+        {"vibrance +100", [](Settings& s) { s.vibrance = 100.0; }},
+        {"saturation +100, vibrance +100",
+         [](Settings& s) {
+             s.saturation = 100.0;
+             s.vibrance = 100.0;
+         }},
+    };
+    constexpr int n = 33;
+    for (const Case& c : cases) {
+        const LutTable table = build_table(settings_of(c), n, 2.2);
+        // From white or mid-grey towards each primary and secondary along the lattice.
+        double worst = 0.0;
+        for (const int top : {n - 1, n / 2}) {
+            for (int mask = 1; mask < 7; ++mask) {
+                std::array<double, 3> previous{};
+                std::array<double, 3> step{};
+                for (int k = 0; k <= top; ++k) {
+                    std::array<int, 3> index{};
+                    for (int ch = 0; ch < 3; ++ch) {
+                        index[ch] = (mask >> ch & 1) != 0 ? top : top - k;
+                    }
+                    const Rgb& entry = table[index_of(index[0], index[1], index[2], n)];
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const double next_step = entry[ch] - previous[ch];
+                        if (k > 1) {
+                            worst = std::max(worst, std::abs(next_step - step[ch]));
+                        }
+                        step[ch] = next_step;
+                        previous[ch] = entry[ch];
+                    }
+                }
+            }
+        }
+        // The ramps' own steps are 1/32: creases stay within three of them (a clip
+        // per channel in the image's primaries gave up to fifteen).
+        EXPECT_LT(worst, 3.0 / (n - 1)) << c.name;
+    }
+}
+
+TEST(FullLookColour, ColourGradingLuminanceKeepsTheGreyOrder) {
+    const auto grade = [](double shadows, double midtones, double highlights, double blending,
+                          double balance) {
+        ColorGrade g;
+        g.shadows.luminance = shadows;
+        g.midtones.luminance = midtones;
+        g.highlights.luminance = highlights;
+        g.blending = blending;
+        g.balance = balance;
+        return g;
+    };
+    const ColorGrade cases[] = {grade(25, 0, -25, 0, 0),       grade(50, 0, -50, 10, 0),
+                                grade(100, 0, -100, 0, 100),   grade(100, -100, -100, 0, -100),
+                                grade(-100, 100, 100, 0, 100), grade(0, 100, 0, 50, 100)};
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const ColourGrading grading(cases[k]);
+        double previous = 0.0;
+        for (int i = 1; i <= 4096; ++i) {
+            Rgb c = grey(std::pow(i / 4096.0, 2.2));
+            grading.apply(c);
+            ASSERT_GE(c[1], previous) << "case " << k << " at " << i;
+            previous = c[1];
+        }
+    }
+}
+
+// The reference photograph's pixels, every fourth one on both axes, in [0, 1].
+std::vector<Rgb> reference_pixels() {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    const std::string path = std::string(QUENMOOR_SOURCE_DIR) + "/data/reference.png";
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return {};
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr);
+    std::vector<Rgb> pixels;
+    for (png_uint_32 y = 0; y < image.height; y += 4) {
+        for (png_uint_32 x = 0; x < image.width; x += 4) {
+            const png_byte* p = &bytes[(y * image.width + x) * 3];
+            pixels.push_back({p[0] / 255.0, p[1] / 255.0, p[2] / 255.0});
+        }
+    }
+    return pixels;
+}
+
+// The table at any input, trilinearly, as LUT readers do.
+Rgb interpolated(const LutTable& table, int n, const Rgb& input) {
+    std::array<int, 3> low{};
+    std::array<double, 3> t{};
+    for (int k = 0; k < 3; ++k) {
+        const double position = input[k] * (n - 1);
+        low[k] = std::min(static_cast<int>(position), n - 2);
+        t[k] = position - low[k];
+    }
+    Rgb out{};
+    for (int corner = 0; corner < 8; ++corner) {
+        double weight = 1.0;
+        std::array<int, 3> at{};
+        for (int k = 0; k < 3; ++k) {
+            const int up = corner >> k & 1;
+            at[k] = low[k] + up;
+            weight *= up != 0 ? t[k] : 1.0 - t[k];
+        }
+        const Rgb& entry = table[index_of(at[0], at[1], at[2], n)];
+        for (int k = 0; k < 3; ++k) {
+            out[k] += weight * entry[k];
+        }
+    }
+    return out;
+}
+
+TEST(FullLookColour, SmallAndLargeTablesAgreeOnThePhotograph) {
+    if (!std::filesystem::is_directory(QUENMOOR_CORPUS_DIR)) {
+        GTEST_SKIP() << "no preset corpus";
+    }
+    const std::vector<Rgb> pixels = reference_pixels();
+    ASSERT_FALSE(pixels.empty());
+    for (const char* name : {"Israeli Colors", "Bretagne Beach", "Croatian Brightness", "DSC_6052",
+                             "usa_baker_01", "23 Cross Process E6→C41"}) {
+        const std::string path = std::string(QUENMOOR_CORPUS_DIR) + "/" + name + ".xmp";
+        const Settings s = read_preset(read_file(path)).settings;
+        const LutTable small = build_table(s, 33, 2.2);
+        const LutTable large = build_table(s, 65, 2.2);
+        double worst = 0.0;
+        std::size_t apart = 0;
+        for (const Rgb& pixel : pixels) {
+            const Rgb a = interpolated(small, 33, pixel);
+            const Rgb b = interpolated(large, 65, pixel);
+            double difference = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                difference = std::max(difference, std::abs(a[k] - b[k]));
+            }
+            worst = std::max(worst, difference);
+            apart += difference > 2.0 / 255 ? 1 : 0;
+        }
+        // A component driven to 0 still bends within a cell of the smaller table
+        // (up to 18 levels and 5 % of the pixels when channels were clipped).
+        EXPECT_LT(worst * 255.0, 13.0) << name;
+        EXPECT_LT(static_cast<double>(apart) / pixels.size(), 0.03) << name;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "file_io.hpp"
 #include "look/full_look.hpp"
+#include "read/full_look_curves.hpp"
 #include "sorvane/engine.hpp"
 
 namespace sorvane::full_look {
@@ -74,8 +75,15 @@ std::vector<SettingsCase> settings_cases() {
           preset("", seq("ToneCurve", {"0, 10", "128, 150", "255, 240"}) +
                          "<crs:ToneCurveBlue>\n  0, 0,\n  255, 200\n</crs:ToneCurveBlue>")},
          [](Settings& s) {
-             s.curves.master = parse_curve_points("0, 10, 128, 150, 255, 240");
-             s.curves.blue = parse_curve_points("0, 0, 255, 200");
+             s.curves.master = parse_curve_text("0, 10, 128, 150, 255, 240").points;
+             s.curves.blue = parse_curve_text("0, 0, 255, 200").points;
+         }},
+        {"curve points as written, a bad coordinate dropping its whole point",
+         {preset("", seq("ToneCurvePV2012Green", {"10, 0", "255, 255"})),
+          preset(R"(crs:ToneCurvePV2012Green="10, 0, abc, 128, 255, 255")"),
+          preset("", seq("ToneCurvePV2012Green", {"10, 0", "1e999, 40", "255, 255", "inf"}))},
+         [](Settings& s) {
+             s.curves.green = CurvePoints{{10.0 / 255, 0.0}, {1.0, 1.0}};
          }},
         {"signed or unsigned",
          {preset(R"(crs:Vibrance="+50" crs:Exposure2012="+0.50" crs:ParametricDarks="+5")"),
@@ -246,6 +254,9 @@ std::vector<WarningCase> warning_cases() {
          document(description("xmlns:dc=\"http://purl.org/dc/elements/1.1/\"",
                               "<dc:format>image/tiff</dc:format>")),
          "aucun réglage de développement"},
+        {"curve points that are not numbers",
+         preset(R"(crs:ToneCurvePV2012="0, 0, nan, 9, 255, 255" crs:ToneCurvePV2012Red="0, 0, 9")"),
+         "point de courbe non numérique ignoré dans ToneCurvePV2012, ToneCurvePV2012Red"},
         {"nested settings only",
          preset("",
                 "<crs:Look><rdf:Description crs:Name=\"\">"
@@ -259,6 +270,40 @@ TEST(FullLookReader, WarnsAboutWhatTheTablesLeaveOut) {
     for (const WarningCase& c : warning_cases()) {
         EXPECT_EQ(read_preset(c.document).warning, c.expected) << c.label;
     }
+}
+
+TEST(ClassicLookOmissions, NameWhatOnlyTheFullLookRenders) {
+    using Labels = std::vector<std::string>;
+    const struct {
+        const char* label;
+        std::string document;
+        Labels expected;
+    } cases[] = {
+        {"what the classic look renders",
+         preset(R"(crs:Exposure2012="0.5" crs:Contrast="20" crs:Contrast2012="20"
+                   crs:ToneCurvePV2012="0, 10, 255, 255" crs:Clarity2012="40")"),
+         {}},
+        {"sequence curves",
+         preset("", seq("ToneCurvePV2012Red", {"0, 0", "128, 100", "255, 255"})),
+         {"Courbes de tonalité"}},
+        {"identity curves and neutral values",
+         preset(R"(crs:Vibrance="0" crs:HueAdjustmentRed="0")",
+                seq("ToneCurvePV2012", {"0, 0", "255, 255"})),
+         {}},
+        {"every group, in the full look's order",
+         preset(R"(crs:IncrementalTemperature="5" crs:RedHue="10" crs:Contrast2012="20"
+                   crs:Shadows2012="10" crs:ParametricLights="5" crs:SaturationAdjustmentBlue="-5"
+                   crs:Vibrance="10" crs:Saturation="-5" crs:ConvertToGrayscale="True"
+                   crs:SplitToningShadowSaturation="20")",
+                seq("ToneCurvePV2012", {"0, 20", "255, 255"})),
+         {"Balance des blancs (incréments)", "Étalonnage de l'appareil", "Contraste",
+          "Hautes lumières, Ombres, Blancs, Noirs", "Courbe paramétrique", "Courbes de tonalité",
+          "TSL", "Vibrance", "Saturation", "Noir et blanc", "Étalonnage des couleurs"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(classic_look_omissions(c.document), c.expected) << c.label;
+    }
+    EXPECT_THROW(classic_look_omissions("<a>"), Error);
 }
 
 // ---------------------------------------------------------------------------

@@ -110,6 +110,12 @@ std::optional<double> parse_number(std::string_view text);
 // Tone curve text ("0, 0, 64, 50, 255, 255") to points; nullopt when it holds no curve.
 std::optional<CurvePoints> parse_curve_points(std::string_view text);
 
+// The settings of a preset document that the classic look does not render and the
+// full look does, as French labels in the order of the full look's steps ("Vibrance",
+// "Courbes de tonalité", …); empty when the classic look renders all it carries.
+// Throws Error as parse_xmp_params does.
+std::vector<std::string> classic_look_omissions(std::string_view document);
+
 // ---------------------------------------------------------------------------
 // LUT synthesis
 

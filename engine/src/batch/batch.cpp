@@ -213,10 +213,10 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
                 create_output_folder(folder);
             }
             write_lut_files(preset, options, folder, base, outcome);
-            add_warning(outcome.warning,
-                        styles.write_preset(preset.reading().style, preset.reading().full, folder,
-                                            base, pack_entry_name(subfolder, base),
-                                            outcome.written));
+            add_warning(
+                outcome.warning,
+                styles.write_preset(preset.reading().style, preset.reading().full, folder, base,
+                                    pack_entry_name(subfolder, base), outcome.written));
         } catch (const std::bad_alloc&) {
             outcome.failure = "mémoire insuffisante pour convertir ce preset";
         } catch (const std::exception& e) {

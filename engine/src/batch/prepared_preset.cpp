@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "read/classic_omissions.hpp"
 #include "read/xml_document.hpp"
 
 namespace sorvane {
@@ -23,7 +24,8 @@ std::vector<int> lattice_sizes(const std::vector<FormatId>& formats) {
 
 PresetReading read_preset(const std::string& path, Look look) {
     if (look == Look::classic) {
-        return {load_xmp_params(path), std::nullopt, std::nullopt};
+        const std::string document = read_preset_file(path);
+        return {parse_xmp_params(document), std::nullopt, classic_look_warning(document)};
     }
     full_look::Reading reading = full_look::read_preset(read_preset_file(path));
     return {std::move(reading.style), std::move(reading.settings), std::move(reading.warning)};

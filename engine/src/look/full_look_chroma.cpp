@@ -15,9 +15,38 @@ constexpr double kPrimaryChromaAt100 = 0.5;
 // Vibrance leaves this share of its effect on skin hues.
 constexpr double kSkinProtection = 0.5;
 
-// Skin hues of linear ProPhoto RGB lie about 10°–45°.
+// Skin tones of every complexion have Oklab hues of about 40°–65°: a flat top over
+// 35°–70°, fading out over 20° on each side.
 double skin_weight(double hue) {
-    return smoothstep(1.0 - std::abs(hue - 25.0) / 25.0);
+    return smoothstep((hue - 15.0) / 20.0) * smoothstep((90.0 - hue) / 20.0);
+}
+
+// Oklab (Björn Ottosson, 2020) of linear image RGB, whose primaries are sRGB's.
+struct Oklab {
+    double lightness;
+    double a;
+    double b;
+};
+
+Oklab oklab_of(const Rgb& c) {
+    const double l = std::cbrt(0.4122214708 * c[0] + 0.5363325363 * c[1] + 0.0514459929 * c[2]);
+    const double m = std::cbrt(0.2119034982 * c[0] + 0.6806995451 * c[1] + 0.1073969566 * c[2]);
+    const double s = std::cbrt(0.0883024619 * c[0] + 0.2817188376 * c[1] + 0.6299787005 * c[2]);
+    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+            1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+Rgb rgb_of(const Oklab& lab) {
+    const double l = lab.lightness + 0.3963377774 * lab.a + 0.2158037573 * lab.b;
+    const double m = lab.lightness - 0.1055613458 * lab.a - 0.0638541728 * lab.b;
+    const double s = lab.lightness - 0.0894841775 * lab.a - 1.2914855480 * lab.b;
+    const double l3 = l * l * l;
+    const double m3 = m * m * m;
+    const double s3 = s * s * s;
+    return {4.0767416621 * l3 - 3.3077115913 * m3 + 0.2309699292 * s3,
+            -1.2684380046 * l3 + 2.6097574011 * m3 - 0.3413193965 * s3,
+            -0.0041960863 * l3 - 0.7034186147 * m3 + 1.7076147010 * s3};
 }
 
 // A primary turned by `degrees` about the grey axis (positive: red towards
@@ -49,8 +78,17 @@ void Vibrance::apply(Rgb& c) const {
     // when their linear ratio is not.
     const double high = std::max({c[0], c[1], c[2]});
     const double seen = 1.0 - kSrgb.encode(high * (1.0 - hs.saturation)) / kSrgb.encode(high);
-    const double protection = 1.0 - kSkinProtection * skin_weight(hs.hue);
-    scale_chroma(c, 1.0 + amount * (1.0 - seen) * protection);
+    // Chroma scaled in Oklab, whose hue is perceptual: a face keeps its hue.
+    Oklab lab = oklab_of(apply_about_grey(kProPhotoToImage, c));
+    // The window lies within the first quadrant (a, b > 0): elsewhere no angle is needed.
+    const double skin = lab.a > 0.0 && lab.b > 0.0
+                            ? skin_weight(std::atan2(lab.b, lab.a) * (180.0 / std::numbers::pi))
+                            : 0.0;
+    const double protection = 1.0 - kSkinProtection * skin;
+    const double k = gain_within_gamut(c, luminance(c), 1.0 + amount * (1.0 - seen) * protection);
+    lab.a *= k;
+    lab.b *= k;
+    c = apply_about_grey(kImageToProPhoto, rgb_of(lab));
 }
 
 std::optional<Vibrance> prepare_vibrance(const Settings& settings) {

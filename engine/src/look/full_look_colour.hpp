@@ -220,14 +220,26 @@ inline HueSaturation hue_saturation(const Rgb& c) {
 // The colour of the given hue and saturation whose largest component is value.
 Rgb from_hsv(double hue, double saturation, double value);
 
-// Moves c away from (k > 1) or towards (k < 1) the grey of its luminance,
-// limiting k above 1 so that no component falls below 0.
+// A chroma gain k above 1 limited, smoothly, by the room left before a component of
+// the image's primaries (what the LUT writes) falls below 0 when c is moved away
+// from its grey of luminance y: 1 + (1/e² + 1/room²)^(−1/2) with e = k − 1, close
+// to the smaller of the two, never above either.
+inline double gain_within_gamut(const Rgb& c, double y, double k) {
+    if (!(k > 1.0)) {
+        return k;
+    }
+    const Rgb image = apply_about_grey(kProPhotoToImage, c);
+    const double low = std::min({image[0], image[1], image[2]});
+    const double room = y > 0.0 && low < y ? y / (y - low) - 1.0 : 0.0;
+    const double gain = k - 1.0;
+    return room > 0.0 ? 1.0 + gain * room / std::sqrt(gain * gain + room * room) : 1.0;
+}
+
+// Moves c away from (k > 1) or towards (k < 1) the grey of its luminance, a gain
+// above 1 limited by gain_within_gamut.
 inline void scale_chroma(Rgb& c, double k) {
     const double y = luminance(c);
-    const double low = std::min({c[0], c[1], c[2]});
-    if (k > 1.0 && low < y) {
-        k = std::min(k, y / (y - low));
-    }
+    k = gain_within_gamut(c, y, k);
     for (double& v : c) {
         v = y + k * (v - y);
     }

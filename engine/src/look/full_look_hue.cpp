@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "look/full_look_spline.hpp"
 
 namespace sorvane::full_look {
 namespace {
-
-// HSL hue ±100 turns a band by 30°, the spacing of the warm nodes.
-constexpr double kHueDegreesAt100 = 30.0;
 
 using BandValues = std::array<double, kBands.size()>;
 
@@ -28,15 +28,88 @@ BandValues band_values(const std::array<HslShift, kBands.size()>& hsl, double Hs
     return scaled(values, scale);
 }
 
+// A band's centre moves at ±100 by 30°, or this share of the way to its neighbour
+// when that is nearer.
+constexpr double kHueDegreesAt100 = 30.0;
+constexpr double kHueReach = 0.8;
+
+// The hue of a colour of the image's primaries, in the working space's HSV.
+double working_hue(const Rgb& image) {
+    return hue_saturation(kImageToProPhoto * image).hue;
+}
+
+// The distance from node i to the next one, around the circle.
+double gap_after(std::size_t i) {
+    const BandValues& n = band_hues();
+    return i + 1 < n.size() ? n[i + 1] - n[i] : n.front() + 360.0 - n.back();
+}
+
+// The band centres moved by the hue sliders, each towards the neighbour it turns
+// to; two neighbours turning towards each other share kHueReach of their gap, so
+// the centres keep their order and the map through them is monotone.
+std::optional<HermiteCubic> hue_map(const std::array<HslShift, kBands.size()>& hsl) {
+    const BandValues& n = band_hues();
+    const std::size_t count = n.size();
+    BandValues shift{};
+    for (std::size_t i = 0; i < count; ++i) {
+        const double v = hsl[i].hue / 100.0;
+        const double gap = v > 0.0 ? gap_after(i) : gap_after((i + count - 1) % count);
+        shift[i] = v * std::min(kHueDegreesAt100, kHueReach * gap);
+    }
+    if (std::all_of(shift.begin(), shift.end(), [](double v) { return v == 0.0; })) {
+        return std::nullopt;
+    }
+    BandValues moved = shift;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t next = (i + 1) % count;
+        const double closing = std::max(shift[i], 0.0) + std::max(-shift[next], 0.0);
+        const double room = kHueReach * gap_after(i);
+        if (closing > room) {
+            const double share = room / closing;
+            moved[i] = shift[i] > 0.0 ? shift[i] * share : moved[i];
+            moved[next] = shift[next] < 0.0 ? shift[next] * share : moved[next];
+        }
+    }
+    std::vector<double> x(n.begin(), n.end());
+    std::vector<double> y(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        y[i] = n[i] + moved[i];
+    }
+    return HermiteCubic::periodic(x, y, 360.0);
+}
+
 }  // namespace
 
+// The band centres: the hues of the image's primaries and secondaries, so that each
+// of them lies on its own band's node; orange and purple halfway between theirs.
+const BandValues& band_hues() {
+    static const BandValues centres = [] {
+        const double red = working_hue({1.0, 0.0, 0.0});
+        const double yellow = working_hue({1.0, 1.0, 0.0});
+        const double blue = working_hue({0.0, 0.0, 1.0});
+        const double magenta = working_hue({1.0, 0.0, 1.0});
+        return BandValues{red,
+                          (red + yellow) / 2.0,
+                          yellow,
+                          working_hue({0.0, 1.0, 0.0}),
+                          working_hue({0.0, 1.0, 1.0}),
+                          blue,
+                          (blue + magenta) / 2.0,
+                          magenta};
+    }();
+    return centres;
+}
+
 HueCurve::Position HueCurve::locate(double hue) {
-    std::size_t band = kBandHues.size() - 1;
-    while (band > 0 && hue < kBandHues[band]) {
+    const BandValues& n = band_hues();
+    if (hue < n.front()) {
+        hue += 360.0;
+    }
+    std::size_t band = n.size() - 1;
+    while (band > 0 && hue < n[band]) {
         --band;
     }
-    const double next = band + 1 < kBandHues.size() ? kBandHues[band + 1] : 360.0;
-    return {band, smoothstep((hue - kBandHues[band]) / (next - kBandHues[band]))};
+    return {band, smoothstep((hue - n[band]) / gap_after(band))};
 }
 
 bool HueCurve::neutral() const {
@@ -44,7 +117,7 @@ bool HueCurve::neutral() const {
 }
 
 HslOperator::HslOperator(const Settings& s)
-    : shift_(band_values(s.hsl, &HslShift::hue, kHueDegreesAt100 / 100.0)),
+    : hue_map_(hue_map(s.hsl)),
       saturation_(band_values(s.hsl, &HslShift::saturation, 1.0 / 100.0)),
       luminance_(band_values(s.hsl, &HslShift::luminance, 1.0 / 100.0)) {}
 
@@ -54,9 +127,9 @@ void HslOperator::apply(Rgb& c) const {
         return;
     }
     const HueCurve::Position at = HueCurve::locate(hs.hue);
-    if (const double shift = shift_(at); shift != 0.0) {
+    if (hue_map_) {
         // Turned in HSV, value and saturation kept, as the DNG hue maps do.
-        c = from_hsv(hs.hue + shift, hs.saturation, std::max({c[0], c[1], c[2]}));
+        c = from_hsv((*hue_map_)(hs.hue), hs.saturation, std::max({c[0], c[1], c[2]}));
     }
     if (const double saturation = saturation_(at); saturation != 0.0) {
         scale_chroma(c, 1.0 + saturation);
@@ -70,7 +143,7 @@ void HslOperator::apply(Rgb& c) const {
 }
 
 bool HslOperator::neutral() const {
-    return shift_.neutral() && saturation_.neutral() && luminance_.neutral();
+    return !hue_map_ && saturation_.neutral() && luminance_.neutral();
 }
 
 std::optional<HslOperator> prepare_hsl(const Settings& settings) {

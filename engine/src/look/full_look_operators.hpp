@@ -10,6 +10,7 @@
 
 #include "look/full_look.hpp"
 #include "look/full_look_colour.hpp"
+#include "look/full_look_spline.hpp"
 
 namespace sorvane::full_look {
 
@@ -18,13 +19,26 @@ namespace sorvane::full_look {
 Settings bounded(const Settings& settings);
 
 // One-dimensional tone maps of a perceptual value p (sRGB-encoded ProPhoto).
-double expose(double p, double stops);
+double expose(double p, double stops);  // unclipped
+// Where exposure takes white, at least 1: the top of the range the tone steps see.
+double exposed_white(double stops);
 double apply_contrast(double p, double amount);
 double apply_highlights(double p, double amount);
 double apply_shadows(double p, double amount);
 double apply_whites(double p, double amount);
 double apply_blacks(double p, double amount);
 double apply_parametric(double p, const ParametricCurve& curve);
+
+// Brings the tone steps' range, up to `top`, under white: the identity below a
+// knee, then a roll-off with a continuous slope reaching 1 at `top`.
+class Shoulder {
+public:
+    explicit Shoulder(double top);
+    double operator()(double p) const;
+
+private:
+    double end_ = 0.0;  // where `top` lies above the knee; 0 when already under white
+};
 
 // Exposure, basic tone, parametric and master curves folded into one dense table
 // from linear light to linear light, sampled on the perceptual value, applied
@@ -44,13 +58,12 @@ private:
 std::optional<ToneTables> prepare_tone(const Settings& settings);
 
 // The hue of each band's node, in degrees of the HSV hue of linear ProPhoto RGB,
-// in the order of kBands.
-inline constexpr std::array<double, kBands.size()> kBandHues{0.0,   30.0,  60.0,  120.0,
-                                                             180.0, 240.0, 270.0, 300.0};
+// in the order of kBands: the working-space hues of the image's primaries and
+// secondaries, orange and purple halfway between their neighbours.
+const std::array<double, kBands.size()>& band_hues();
 
 // A smooth periodic function of hue through one value per band, at the band
-// nodes Red 0°, Orange 30°, Yellow 60°, Green 120°, Aqua 180°, Blue 240°,
-// Purple 270°, Magenta 300° (kBandHues). Between two nodes the weights are 1 − S(t) and
+// nodes (band_hues()). Between two nodes the weights are 1 − S(t) and
 // S(t), S the smooth step: overlapping tents that always sum to 1.
 class HueCurve {
 public:
@@ -78,9 +91,9 @@ public:
     bool neutral() const;
 
 private:
-    HueCurve shift_;       // degrees
-    HueCurve saturation_;  // factor − 1
-    HueCurve luminance_;   // stops at full saturation
+    std::optional<HermiteCubic> hue_map_;  // none without a hue shift
+    HueCurve saturation_;                  // factor − 1
+    HueCurve luminance_;                   // stops at full saturation
 };
 std::optional<HslOperator> prepare_hsl(const Settings& settings);
 
@@ -134,11 +147,21 @@ private:
         double stops = 0.0;
     };
     static Zone zone(const HslShift& wheel);
+    // Shadows, midtones, highlights and global weights at perceived luminance l.
+    std::array<double, 4> weights(double l) const;
+    double stops(const std::array<double, 4>& weights) const;
+    // True when brighter greys stay brighter.
+    bool keeps_grey_order() const;
 
     std::array<Zone, 4> zones_;  // shadows, midtones, highlights, global
     double crossover_;
     double half_width_;
 };
 std::optional<ColourGrading> prepare_grading(const Settings& settings);
+
+// An entry's linear image RGB encoded with `encode` and brought into [0, 1] with its
+// hue kept: distances from the achromatic axis compressed smoothly, a triplet above
+// white scaled down.
+Rgb encoded_in_gamut(const Rgb& linear, const PowerFunction& encode);
 
 }  // namespace sorvane::full_look

@@ -1,5 +1,6 @@
-// The point curves' interpolation: a natural cubic spline (second derivative zero
-// at the end points), flat outside the first and last point.
+// The interpolation of the point curves and of the hue map: cubics in Hermite form
+// (a value and a slope at each knot), with slopes either those of the natural
+// spline or shape-preserving ones that never turn back between monotone knots.
 #pragma once
 
 #include <vector>
@@ -8,19 +9,46 @@
 
 namespace sorvane::full_look {
 
-class NaturalSpline {
+class HermiteCubic {
 public:
-    // Points whose x is not finite or not above the previous kept point's x are
-    // left out; y is clamped to [0, 1]. Fewer than two points give the identity.
-    explicit NaturalSpline(const CurvePoints& points);
+    HermiteCubic() = default;
+    // Knots with strictly increasing x.
+    HermiteCubic(std::vector<double> x, std::vector<double> y, std::vector<double> slope);
+    // Slopes by the harmonic-mean rule (Fritsch–Butland), the one-sided secant at the
+    // ends: monotone wherever the knots are.
+    static HermiteCubic monotone(std::vector<double> x, std::vector<double> y);
+    // A map of the circle onto itself of period `period`: y increasing, knots within
+    // one period, y(x + period) = y(x) + period. Evaluate on [0, period).
+    static HermiteCubic periodic(const std::vector<double>& x, const std::vector<double>& y,
+                                 double period);
+
+    // Flat outside the first and last knot.
     double operator()(double x) const;
-    // True when the curve is y = x everywhere on [0, 1].
-    bool identity() const;
+    // True when every segment keeps the direction of its knots.
+    bool keeps_direction() const;
+
+    const std::vector<double>& x() const { return x_; }
+    const std::vector<double>& y() const { return y_; }
 
 private:
     std::vector<double> x_;
     std::vector<double> y_;
-    std::vector<double> second_;  // second derivative at each point
+    std::vector<double> slope_;
+};
+
+// A point curve: the points as written (sorted by x, the last of an equal x
+// counting, y clamped to [0, 1]); between the first and last point a natural cubic
+// spline, or, where that would turn back between points that never do, the
+// monotone cubic; flat outside them. Fewer than two points give the identity.
+class PointCurve {
+public:
+    explicit PointCurve(const CurvePoints& points);
+    double operator()(double x) const { return cubic_(x); }
+    // True when the curve is y = x everywhere on [0, 1].
+    bool identity() const;
+
+private:
+    HermiteCubic cubic_;
 };
 
 }  // namespace sorvane::full_look

@@ -63,12 +63,12 @@ Rgb render(const Pipeline& p, const Rgb& image) {
     if (p.white_balance) {
         c = *p.white_balance * c;
     }
+    apply(p.calibration, c);
+    apply(p.shadow_tint, c);
     apply(p.tone, c);
     apply(p.hsl, c);
     apply(p.vibrance, c);
     apply(p.saturation, c);
-    apply(p.calibration, c);
-    apply(p.shadow_tint, c);
     apply(p.grayscale, c);
     apply(p.grading, c);
     return apply_about_grey(kProPhotoToImage, c);
@@ -118,11 +118,7 @@ LutTable compute(const Pipeline& pipeline, int size, double gamma, unsigned thre
         for (int g = 0; g < size; ++g) {
             for (int r = 0; r < size; ++r) {
                 const Rgb out = render(pipeline, {decoded[r], decoded[g], decoded[b]});
-                Rgb& entry = table[(b * n + g) * n + r];
-                for (int k = 0; k < 3; ++k) {
-                    // The comparison form sends NaN to 0 as well.
-                    entry[k] = out[k] > 0.0 ? std::min(encode(std::min(out[k], 1.0)), 1.0) : 0.0;
-                }
+                table[(b * n + g) * n + r] = encoded_in_gamut(out, encode);
             }
         }
     };

@@ -12,6 +12,8 @@ namespace {
 constexpr double kTintSaturationAt100 = 0.5;
 // Tints fade out over the top of the range so that white stays white.
 constexpr double kWhiteFade = 0.15;
+// The crossover's half width at blending 100.
+constexpr double kWidest = 0.5;
 
 void apply_gain(Rgb& c, const Rgb& gain, double weight) {
     for (int k = 0; k < 3; ++k) {
@@ -56,26 +58,64 @@ ColourGrading::Zone ColourGrading::zone(const HslShift& wheel) {
 ColourGrading::ColourGrading(const ColorGrade& grade)
     : zones_{zone(grade.shadows), zone(grade.midtones), zone(grade.highlights), zone(grade.global)},
       crossover_(0.5 - 0.25 * grade.balance / 100.0),
-      half_width_(0.05 + 0.45 * grade.blending / 100.0) {}
+      half_width_(0.05 + (kWidest - 0.05) * grade.blending / 100.0) {
+    // Brighter shadows than highlights over a narrow crossover can turn the grey
+    // ramp back: the crossover is widened, then the luminance changes eased, until
+    // it never does.
+    for (int round = 0; round < 64 && !keeps_grey_order(); ++round) {
+        if (half_width_ < kWidest) {
+            half_width_ = std::min(kWidest, half_width_ * 1.5);
+            continue;
+        }
+        for (Zone& z : zones_) {
+            z.stops *= 0.8;
+        }
+    }
+}
 
-void ColourGrading::apply(Rgb& c) const {
-    const double l = perceived_luminance(c);
+std::array<double, 4> ColourGrading::weights(double l) const {
     const double highlights = smoothstep((l - crossover_ + half_width_) / (2.0 * half_width_));
     const double midtones =
         l < crossover_ ? smoothstep(l / crossover_) : smoothstep((1.0 - l) / (1.0 - crossover_));
-    const std::array<double, 4> weights{1.0 - highlights, midtones, highlights, 1.0};
+    return {1.0 - highlights, midtones, highlights, 1.0};
+}
+
+double ColourGrading::stops(const std::array<double, 4>& weights) const {
+    double total = 0.0;
+    for (std::size_t z = 0; z < zones_.size(); ++z) {
+        total += weights[z] * zones_[z].stops;
+    }
+    return total;
+}
+
+bool ColourGrading::keeps_grey_order() const {
+    constexpr int kSteps = 2048;
+    double previous = 0.0;
+    for (int i = 1; i <= kSteps; ++i) {
+        const double l = static_cast<double>(i) / kSteps;
+        const double out = kSrgb.decode(l) * std::exp2(stops(weights(l)));
+        if (out < previous) {
+            return false;
+        }
+        previous = out;
+    }
+    return true;
+}
+
+void ColourGrading::apply(Rgb& c) const {
+    const double l = perceived_luminance(c);
+    const std::array<double, 4> w = weights(l);
     const double below_white = smoothstep((1.0 - l) / kWhiteFade);
     Rgb gain{1.0, 1.0, 1.0};
-    double stops = 0.0;
     for (std::size_t z = 0; z < zones_.size(); ++z) {
         if (zones_[z].gain) {
             for (int k = 0; k < 3; ++k) {
-                gain[k] += below_white * weights[z] * ((*zones_[z].gain)[k] - 1.0);
+                gain[k] += below_white * w[z] * ((*zones_[z].gain)[k] - 1.0);
             }
         }
-        stops += weights[z] * zones_[z].stops;
     }
-    const double brightness = stops != 0.0 ? std::exp2(stops) : 1.0;
+    const double total = stops(w);
+    const double brightness = total != 0.0 ? std::exp2(total) : 1.0;
     for (int k = 0; k < 3; ++k) {
         c[k] *= std::max(gain[k], 0.0) * brightness;
     }

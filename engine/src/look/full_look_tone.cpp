@@ -9,10 +9,6 @@
 namespace sorvane::full_look {
 namespace {
 
-double clamp01(double v) {
-    return std::clamp(v, 0.0, 1.0);
-}
-
 // 0 outside [low, high], rising smoothly to 1 in the middle: 16 t²(1 − t)².
 double bump(double p, double low, double high) {
     if (!(p > low && p < high)) {
@@ -23,17 +19,44 @@ double bump(double p, double low, double high) {
     return 16.0 * s * s;
 }
 
-// How far each basic-tone slider at ±100 moves the middle of its region. The
-// steepest slope of the bump is 3.08 / width and that of the smooth step
-// 1.5 / width, which keeps every curve monotone at ±100.
-constexpr double kRegionLift = 0.18;
+// How far Highlights or Shadows at +100 raise the middle of their half, and Whites
+// or Blacks the end points. The bump's steepest slope is 3.08 / width and the
+// smooth step's 1.5 / width, which keeps every curve monotone at ±100.
+constexpr double kRegionLift = 0.14;
 constexpr double kEndLift = 0.15;
 // A parametric region at ±100 moves by this share of its width; two neighbours
 // overlap at most, so even opposite extremes stay monotone (2 × 0.16 × 3.08 < 1).
 constexpr double kParametricLift = 0.16;
+// Mid-grey (18 % linear) on the perceptual scale, 1.055 · 0.18^(1/2.4) − 0.055:
+// Highlights and Shadows meet there.
+constexpr double kMidGrey = 0.46135612950044164;
+// The shoulder starts here: below it the tone steps are left as they are.
+constexpr double kShoulderKnee = 0.6;
+
+// The x in [low, high] where the increasing f reaches y.
+template <class F>
+double inverse(const F& f, double y, double low, double high) {
+    for (int i = 0; i < 60 && high - low > 1e-15; ++i) {
+        const double middle = (low + high) / 2.0;
+        (f(middle) < y ? low : high) = middle;
+    }
+    return (low + high) / 2.0;
+}
+
+// A lift of `amount` (−1…+1) by the bump over [low, high]; a negative amount is the
+// inverse of the positive one, so opposite settings undo each other.
+double lift_region(double p, double amount, double low, double high) {
+    const auto raise = [&](double v) {
+        return v + std::abs(amount) * kRegionLift * bump(v, low, high);
+    };
+    if (amount >= 0.0 || !(p > low && p < high)) {
+        return raise(p);
+    }
+    return inverse(raise, p, low, high);
+}
 
 bool curve_neutral(const std::optional<CurvePoints>& points) {
-    return !points || NaturalSpline(*points).identity();
+    return !points || PointCurve(*points).identity();
 }
 
 bool master_neutral(const Settings& s) {
@@ -77,9 +100,13 @@ double look_up(const std::vector<double>& table, double linear) {
 
 double expose(double p, double stops) {
     if (stops == 0.0) {
-        return std::min(p, 1.0);
+        return p;
     }
-    return kSrgb.encode(std::min(kSrgb.decode(p) * std::exp2(stops), 1.0));
+    return kSrgb.encode(kSrgb.decode(p) * std::exp2(stops));
+}
+
+double exposed_white(double stops) {
+    return std::max(expose(1.0, stops), 1.0);
 }
 
 double apply_contrast(double p, double amount) {
@@ -91,11 +118,11 @@ double apply_contrast(double p, double amount) {
 }
 
 double apply_highlights(double p, double amount) {
-    return p + amount / 100.0 * kRegionLift * bump(p, 0.35, 1.0);
+    return lift_region(p, amount / 100.0, kMidGrey, 1.0);
 }
 
 double apply_shadows(double p, double amount) {
-    return p + amount / 100.0 * kRegionLift * bump(p, 0.0, 0.65);
+    return lift_region(p, amount / 100.0, 0.0, kMidGrey);
 }
 
 double apply_whites(double p, double amount) {
@@ -120,27 +147,50 @@ double apply_parametric(double p, const ParametricCurve& curve) {
     return out;
 }
 
+Shoulder::Shoulder(double top) {
+    if (top > 1.0) {
+        end_ = (top - kShoulderKnee) / (1.0 - kShoulderKnee);
+    }
+}
+
+double Shoulder::operator()(double p) const {
+    if (end_ == 0.0 || p <= kShoulderKnee) {
+        return p;
+    }
+    // Reinhard's extended operator x(1 + x/e²)/(1 + x) in units of the room above
+    // the knee: slope 1 at the knee, 1 at e, and still 2/(e(1 + e)) there.
+    const double x = (p - kShoulderKnee) / (1.0 - kShoulderKnee);
+    return kShoulderKnee + (1.0 - kShoulderKnee) * x * (1.0 + x / (end_ * end_)) / (1.0 + x);
+}
+
 ToneTables::ToneTables(const Settings& s) {
     if (!master_neutral(s)) {
-        const std::optional<NaturalSpline> master =
-            s.curves.master ? std::optional<NaturalSpline>(*s.curves.master) : std::nullopt;
-        master_ = tabulate([&](double p) {
-            p = expose(p, s.exposure);
+        const std::optional<PointCurve> master =
+            s.curves.master ? std::optional<PointCurve>(*s.curves.master) : std::nullopt;
+        // The sliders and curves act on the exposed range scaled into [0, 1], so
+        // that exposure pushes nothing past their reach; the shoulder then brings
+        // that range back under white.
+        const double white = exposed_white(s.exposure);
+        const auto steps = [&](double p) {
+            // Above white (white-balance gains) the sliders' shapes do not extend.
+            p = expose(std::min(p, 1.0), s.exposure) / white;
             p = apply_contrast(p, s.contrast);
             p = apply_highlights(p, s.highlights);
             p = apply_shadows(p, s.shadows);
             p = apply_whites(p, s.whites);
-            p = clamp01(apply_blacks(p, s.blacks));
-            p = clamp01(apply_parametric(p, s.parametric));
-            return master ? clamp01((*master)(p)) : p;
-        });
+            p = apply_blacks(p, s.blacks);
+            p = apply_parametric(p, s.parametric);
+            return white * (master ? (*master)(p) : p);
+        };
+        const Shoulder shoulder(steps(1.0));
+        master_ = tabulate([&](double p) { return std::max(shoulder(steps(p)), 0.0); });
     }
     const std::array<const std::optional<CurvePoints>*, 3> curves{&s.curves.red, &s.curves.green,
                                                                   &s.curves.blue};
     for (int k = 0; k < 3; ++k) {
         if (!curve_neutral(*curves[k])) {
-            const NaturalSpline spline(**curves[k]);
-            channel_[k] = tabulate([&](double p) { return clamp01(spline(p)); });
+            const PointCurve spline(**curves[k]);
+            channel_[k] = tabulate([&](double p) { return std::clamp(spline(p), 0.0, 1.0); });
         }
     }
 }
@@ -152,14 +202,20 @@ void ToneTables::apply(Rgb& c) const {
         // which keeps the hue while contrast changes the saturation.
         const int high = c[0] >= c[1] ? (c[0] >= c[2] ? 0 : 2) : (c[1] >= c[2] ? 1 : 2);
         const int low = c[0] < c[1] ? (c[0] < c[2] ? 0 : 2) : (c[1] < c[2] ? 1 : 2);
-        if (high == low || c[high] == c[low]) {
+        if (high == low || c[high] == c[low] || !(c[high] > 0.0)) {
             const double v = look_up(master_, c[0]);
             c = {v, v, v};
         } else {
             const int middle = 3 - high - low;
             const double t = (c[middle] - c[low]) / (c[high] - c[low]);
-            c[high] = look_up(master_, c[high]);
-            c[low] = look_up(master_, c[low]);
+            const double top = look_up(master_, c[high]);
+            // The lowest component's share of the highest: halfway between the one it
+            // had and the one the curve alone would give, so saturation follows the
+            // curve's slope at half strength.
+            const double share = top > 0.0 ? std::max(look_up(master_, c[low]) / top, 0.0) : 0.0;
+            const double had = std::max(c[low] / c[high], 0.0);
+            c[high] = top;
+            c[low] = top * (had + share) / 2.0;
             c[middle] = c[low] + t * (c[high] - c[low]);
         }
     }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "look/full_look.hpp"
+#include "read/full_look_curves.hpp"
 #include "read/full_look_properties.hpp"
 #include "read/xml_document.hpp"
 #include "read/xmp_lookup.hpp"
@@ -34,8 +35,8 @@ struct NumberSetting {
     double& (*field)(Settings&);
 };
 
-// Exposure, saturation, curves and bands are read once, for the style, and copied
-// from there (see settings_of).
+// Exposure, saturation and bands are read once, for the style, and copied from
+// there (see settings_of); the curves have their own reading.
 const NumberSetting kNumberSettings[] = {
     {{"IncrementalTemperature"}, member<&Settings::temperature>},
     {{"IncrementalTint"}, member<&Settings::tint>},
@@ -147,7 +148,6 @@ Settings settings_of(const Properties& properties, const PresetParams& style) {
     }
     settings.exposure = style.exposure2012.value_or(0.0);
     settings.saturation = style.saturation.value_or(0.0);
-    settings.curves = style.curves.value_or(ToneCurves{});
     for (std::size_t i = 0; i < kBands.size(); ++i) {
         if (const auto mix = properties.number(band_setting("GrayMixer", kBands[i]))) {
             settings.gray_mixer[i] = *mix;
@@ -174,7 +174,13 @@ Reading read_preset(std::string_view document) {
     Reading reading;
     reading.style = style_of(properties);
     reading.settings = settings_of(properties, reading.style);
+    CurveReading curves = read_point_curves(properties);
+    reading.settings.curves = std::move(curves.curves);
     reading.warning = describe_omissions(properties);
+    if (curves.warning) {
+        reading.warning = reading.warning ? *reading.warning + " ; " + *curves.warning
+                                          : std::move(curves.warning);
+    }
     return reading;
 }
 

@@ -135,7 +135,7 @@ Rgb band_centre(double hue) {
 // saturation; full smoothness; four zeros.
 std::optional<std::string> color_corrections(const Settings& s) {
     std::vector<std::string> records;
-    const auto& hues = full_look::kBandHues;
+    const auto& hues = full_look::band_hues();
     for (std::size_t i = 0; i < hues.size(); ++i) {
         const HslShift& shift = s.hsl[i];
         if (shift == HslShift{}) {
