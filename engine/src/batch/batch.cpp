@@ -7,6 +7,7 @@
 #include <iostream>
 #include <map>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -48,6 +49,9 @@ void check_request(double gamma, const std::vector<FormatId>& formats) {
 struct ListedPreset {
     std::string path;    // the source folder joined with the names below it
     fs::path subfolder;  // below the source folder, empty at its top
+    // Why the entry at path could not be listed, when it could not: it fails as a
+    // preset would, and the rest of the tree still converts.
+    std::optional<std::string> unlisted = std::nullopt;
 };
 
 struct PresetList {
@@ -64,24 +68,40 @@ std::string folder_name(const std::string& folder) {
     return path_text(normal.filename());
 }
 
+// Why a folder or an entry could not be listed.
+std::string unlistable(const std::error_code& error) {
+    return "impossible de lister cette entrée : " + error.default_error_condition().message();
+}
+
 // Adds the presets of folder, and with recursive those of its subfolders, in the
 // order the file system lists them. Links to folders are not followed, so a link
-// cannot lead the listing round in a circle.
+// cannot lead the listing round in a circle. What cannot be listed below the source
+// folder is added as an unlisted entry; the source folder itself fails the batch.
 void list_folder(const fs::path& folder, const fs::path& subfolder, bool recursive,
                  std::vector<ListedPreset>& presets) {
     std::vector<fs::path> below;
-    try {
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            const fs::path name = entry.path().filename();
-            if (recursive && entry.is_directory() && !entry.is_symlink()) {
-                below.push_back(name);
-            } else if (has_xmp_extension(path_text(name))) {
-                presets.push_back({path_text(folder / name), subfolder});
-            }
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const fs::path name = entry->path().filename();
+        std::error_code unknown;
+        // Not followed: a link, even to itself, is never a folder to descend into.
+        const fs::file_type kind =
+            recursive ? entry->symlink_status(unknown).type() : fs::file_type::none;
+        if (kind == fs::file_type::directory) {
+            below.push_back(name);
+        } else if (unknown && unknown != std::errc::no_such_file_or_directory) {
+            presets.push_back({path_text(folder / name), subfolder, unlistable(unknown)});
+        } else if (has_xmp_extension(path_text(name))) {
+            presets.push_back({path_text(folder / name), subfolder});
         }
-    } catch (const fs::filesystem_error& e) {
+    }
+    if (error && subfolder.empty()) {
         throw Error("Impossible de lister le dossier " + path_text(folder) + " : " +
-                    e.code().message());
+                    error.default_error_condition().message());
+    }
+    if (error) {
+        presets.push_back({path_text(folder), subfolder, unlistable(error)});
     }
     for (const fs::path& name : below) {
         list_folder(folder / name, subfolder / name, recursive, presets);
@@ -216,7 +236,7 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
 
     BatchReport report;
     report.total = list.presets.size();
-    for (const auto& [path, subfolder] : list.presets) {
+    for (const auto& [path, subfolder, unlisted] : list.presets) {
         if (stop_requested()) {
             break;
         }
@@ -229,6 +249,9 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
         const std::string folder =
             subfolder.empty() ? output_folder : path_text(to_path(output_folder) / subfolder);
         try {
+            if (unlisted) {
+                throw Error(*unlisted);
+            }
             const PresetReading preset = read_preset(path, options.look);
             outcome.warning = preset.warning;
             claim_output_name(output_names, join_path(folder, base), path);
