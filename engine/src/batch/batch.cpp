@@ -1,6 +1,7 @@
 // A batch: every preset of a file or folder converted into the requested formats.
 // Failures inside one preset are reported for that preset and the batch goes on;
 // failures of the batch itself (source, output folder, style pack) are thrown.
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -192,6 +193,18 @@ void write_lut_files(const PresetReading& preset, const BatchOptions& options,
     }
 }
 
+// Checked before the first file is written, so a preset one of whose names cannot be
+// a file name in its folder writes none rather than some.
+void check_output_names(const std::string& folder, const std::string& base,
+                        const std::vector<FormatId>& formats) {
+    for (const FormatId& id : formats) {
+        const std::string name = output_file_name(find_format(id)->format, base, formats);
+        if (id != "costylepack" && !name_fits(folder, name)) {
+            throw_system_error("nom de sortie refusé « " + excerpt(name, 80) + " »", ENAMETOOLONG);
+        }
+    }
+}
+
 // Every output of a preset is named after its folder and base name: a later preset
 // of the same output name (a.xmp, a.XMP) fails instead of replacing what the earlier
 // one wrote.
@@ -258,6 +271,7 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
             if (!subfolder.empty()) {
                 create_output_folder(folder);
             }
+            check_output_names(folder, base, options.formats);
             write_lut_files(preset, options, folder, base, outcome);
             styles.write_preset(preset.style, folder, base, pack_entry_name(subfolder, base),
                                 outcome.written);

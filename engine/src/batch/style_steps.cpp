@@ -62,9 +62,15 @@ void StyleSteps::write_preset(const PresetParams& params, const std::string& out
         if (pack_->holds(file_name)) {
             throw Error("le pack contient déjà une entrée « " + safe_entry_name(file_name) + " »");
         }
-        const std::string member = join_path(*pack_folder_, file_name);
+        // A style keeps its entry's name in the pack folder, where it is found when the
+        // pack cannot be written. One whose name is longer than a file name may be (a
+        // deep subfolder) gets a number instead, which no entry name, all of them
+        // ending in ".costyle", can take.
+        const std::string member = join_path(*pack_folder_, name_fits(*pack_folder_, file_name)
+                                                                ? file_name
+                                                                : std::to_string(long_names_++));
         write_costyle(member, params, pack_name);
-        pack_->add(member);
+        pack_->add(member, file_name);
     }
 }
 
