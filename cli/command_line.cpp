@@ -157,7 +157,8 @@ std::string footer() {
            "Codes de sortie :\n"
            "  0  tous les presets convertis\n"
            "  1  la conversion elle-même a échoué (source introuvable, aucun preset, dossier\n"
-           "     de sortie impossible à créer…) ; le message est sur la sortie d'erreur\n"
+           "     de sortie impossible à créer…) ou la sortie standard n'a pas pu être écrite ;\n"
+           "     le message est sur la sortie d'erreur\n"
            "  2  erreur d'utilisation\n"
            "  3  conversion menée à son terme, mais des presets ont échoué\n"
            "  130, 143  arrêtée par Ctrl-C ou SIGTERM, sans fichier à moitié écrit\n";

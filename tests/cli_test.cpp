@@ -40,20 +40,22 @@ protected:
         sorvane::replace_file(sorvane::path_text(dir_ / "in" / sorvane::to_path(name)), body);
     }
 
-    // The converter with these arguments.
-    Outcome run(std::vector<std::string> args) {
+    // The converter with these arguments, its standard output elsewhere than a file
+    // read back when given (empty: closed), and then read back as empty.
+    Outcome run(std::vector<std::string> args, std::optional<fs::path> standard_output = {}) {
         args.insert(args.begin(), QUENMOOR_CONVERTER);
-        return run_program(std::move(args));
+        return run_program(std::move(args), std::move(standard_output));
     }
 
     // Standard output and error as a script reads them back: on Windows, where
     // every line must end with CR LF, text mode gives them with LF alone.
-    Outcome run_program(const std::vector<std::string>& args) {
-        const fs::path out = dir_ / "stdout";
+    Outcome run_program(const std::vector<std::string>& args,
+                        std::optional<fs::path> standard_output = {}) {
+        const fs::path out = standard_output.value_or(dir_ / "stdout");
         const fs::path err = dir_ / "stderr";
         Outcome result;
         result.status = sorvane::process_testing::run_program(args, out, err);
-        result.out = read_back(sorvane::read_file(sorvane::path_text(out)));
+        result.out = standard_output ? "" : read_back(sorvane::read_file(sorvane::path_text(out)));
         result.err = read_back(sorvane::read_file(sorvane::path_text(err)));
         return result;
     }
@@ -206,6 +208,8 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
         std::string out;
         std::string err;
         Files files;
+        // Where standard output goes instead of a file read back (empty: closed).
+        std::optional<fs::path> standard_output = std::nullopt;
     } lines[] = {
         // Conversions: the files written on standard output with -v, a summary on
         // standard error unless --quiet.
@@ -341,6 +345,33 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
         {{"{dir}/in", "{dir}/out", "--gamma", "2,2"}, 2, "", bad_gamma("2,2"), std::nullopt},
         {{"{dir}/in", "{dir}/out", "--gamma", "1e999"}, 2, "", bad_gamma("1e999"), std::nullopt},
         {{"--version"}, 0, "quenmoor-convert 3.3\n", "", std::nullopt},
+#ifndef _WIN32
+        // Lines lost on standard output fail the run, after its last write.
+        {{"{dir}/in", "{dir}/out", "-v", "--quiet"},
+         1,
+         "",
+         "Erreur : écriture impossible sur la sortie standard : No space left on device\n",
+         {{"Good.cube"}},
+         "/dev/full"},
+        {{"{dir}/in", "{dir}/out", "-v", "--quiet"},
+         1,
+         "",
+         "Erreur : écriture impossible sur la sortie standard : Bad file descriptor\n",
+         {{"Good.cube"}},
+         ""},
+        {{"--help"},
+         1,
+         "",
+         "Erreur : écriture impossible sur la sortie standard : No space left on device\n",
+         std::nullopt,
+         "/dev/full"},
+        {{"--version"},
+         1,
+         "",
+         "Erreur : écriture impossible sur la sortie standard : Bad file descriptor\n",
+         std::nullopt,
+         ""},
+#endif
     };
     const std::string dir = dir_.string();
     for (const auto& line : lines) {
@@ -349,7 +380,7 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
             args.push_back(placed(arg, dir));
         }
         fs::remove_all(dir_ / "out");
-        const Outcome r = run(args);
+        const Outcome r = run(args, line.standard_output);
         const std::string command = testing::PrintToString(line.args);
         EXPECT_EQ(r.status, line.status) << command;
         EXPECT_EQ(with_slashes(r.out), with_slashes(placed(line.out, dir))) << command;
