@@ -175,6 +175,24 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
     for (int i = 0; i < 100000; ++i) {
         nested += "<a>";
     }
+    // Attributes that libxml2 would take time quadratic in their number to read: on
+    // one element, spread over many, and in UTF-16, whose bytes a plain scan misreads.
+    const auto attributes = [](int count, int first = 0) {
+        std::string text;
+        for (int i = first; i < first + count; ++i) {
+            text += "crs:X" + std::to_string(i) + "=\"0\" ";
+        }
+        return text;
+    };
+    std::string spread = kPreset.substr(0, kPreset.rfind("/></rdf:RDF>")) + ">";
+    for (int i = 0; i < 25; ++i) {
+        spread += "<rdf:li " + attributes(1000, i * 1000) + "/>";
+    }
+    spread += "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : sorvane::style_testing::preset_xmp(attributes(20000))) {
+        utf16 += {c, '\0'};
+    }
     std::string binary;
     std::mt19937 random(7);
     for (int i = 0; i < 4096; ++i) {
@@ -206,6 +224,10 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
         {"pipe.xmp", "", "ce n'est pas un fichier ordinaire", true},
         {"huge.xmp", "", "au-delà de la limite de 16777216 octets", false,
          std::uintmax_t{100} << 30},
+        {"attributes.xmp", sorvane::style_testing::preset_xmp(attributes(20000)),
+         "un élément porte 20001 attributs, au-delà de la limite de 2000"},
+        {"spread attributes.xmp", spread, "ses éléments portent en tout 250"},
+        {"utf16 attributes.xmp", utf16, "un élément porte 20001 attributs"},
         {"long band.xmp",
          sorvane::style_testing::preset_xmp("crs:HueAdjustmentRed=\"" + std::string(5 << 20, 'w') +
                                             "\""),
