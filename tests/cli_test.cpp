@@ -219,6 +219,12 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
          "{dir}/out/Good.cube\n{dir}/out/Good.3dl\n{dir}/out/Good.png\n",
          summary(1, 0),
          {{"Good.cube", "Good.3dl", "Good.png"}}},
+        // A format named again, in any letter case, is written and listed once.
+        {{"{dir}/in", "{dir}/out", "--format", "hald,cube33,HALD", "--format", "Cube33", "-v"},
+         0,
+         "{dir}/out/Good.png\n{dir}/out/Good.cube\n",
+         summary(1, 0),
+         {{"Good.png", "Good.cube"}}},
         {{"{dir}/in", "{dir}/out", "--format=costyle,costylepack", "--verbose", "--quiet"},
          0,
          "{dir}/out/Good.costyle\n{dir}/out/in.costylepack\n",

@@ -170,7 +170,7 @@ enum class Look { classic, full };
 
 struct BatchOptions {
     double gamma = 2.2;
-    std::vector<FormatId> formats{"cube33"};
+    std::vector<FormatId> formats{"cube33"};  // a format listed again is written once
     Look look = Look::classic;
     // Presets in the subfolders of a source folder too; each one's outputs go into the
     // same relative subfolder of the output folder, and its style's entry in the pack is

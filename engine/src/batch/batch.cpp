@@ -205,6 +205,18 @@ void check_output_names(const std::string& folder, const std::string& base,
     }
 }
 
+// A format asked for twice is written once, where it was first asked for.
+BatchOptions with_distinct_formats(BatchOptions options) {
+    std::vector<FormatId> distinct;
+    for (FormatId& id : options.formats) {
+        if (!requests(distinct, id)) {
+            distinct.push_back(std::move(id));
+        }
+    }
+    options.formats = std::move(distinct);
+    return options;
+}
+
 // Every output of a preset is named after its folder and base name: a later preset
 // of the same output name (a.xmp, a.XMP) fails instead of replacing what the earlier
 // one wrote.
@@ -236,7 +248,8 @@ std::string pack_entry_name(const fs::path& subfolder, const std::string& base) 
 }  // namespace
 
 BatchReport convert_presets(const std::string& input_path, const std::string& output_folder,
-                            const BatchOptions& options, const PresetObserver& on_preset) {
+                            const BatchOptions& requested, const PresetObserver& on_preset) {
+    const BatchOptions options = with_distinct_formats(requested);
     check_request(options.gamma, options.formats);
     const PresetList list = list_presets(input_path, options.recursive);
     create_output_folder(output_folder);
