@@ -120,8 +120,8 @@ CLI::Validator gamma_validator() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             const auto value = sorvane::parse_number(text);
-            if (!value || *value <= 0.0) {
-                return "\"" + text + "\" n'est pas un nombre fini supérieur à 0";
+            if (!value || *value < sorvane::kMinGamma || *value > sorvane::kMaxGamma) {
+                return "\"" + text + "\" n'est pas un nombre entre 0.1 et 10";
             }
             return {};
         },
@@ -294,7 +294,7 @@ void define_command_line(CLI::App& app, Request& request) {
            [&request](const std::string& text) {
                request.batch.gamma = *sorvane::parse_number(text);
            },
-           "Gamma (défaut : 2.2), voir Gamma")
+           "Gamma, de 0.1 à 10 (défaut : 2.2), voir Gamma")
         ->check(gamma_validator())
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->type_name("G");

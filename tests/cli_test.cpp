@@ -154,7 +154,7 @@ std::string summary(int converted, int failed) {
 }
 
 std::string bad_gamma(const std::string& text) {
-    return usage("--gamma : \"" + text + "\" n'est pas un nombre fini supérieur à 0");
+    return usage("--gamma : \"" + text + "\" n'est pas un nombre entre 0.1 et 10");
 }
 
 constexpr const char* kFormatList = "(cube33, cube65, 3dl, csp, hald, costyle, costylepack)";
@@ -366,6 +366,11 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
         {{"{dir}/in", "{dir}/out", "--gamma", "inf"}, 2, "", bad_gamma("inf"), std::nullopt},
         {{"{dir}/in", "{dir}/out", "--gamma", "2,2"}, 2, "", bad_gamma("2,2"), std::nullopt},
         {{"{dir}/in", "{dir}/out", "--gamma", "1e999"}, 2, "", bad_gamma("1e999"), std::nullopt},
+        // Outside every real encoding: white would go to black, or 1/γ overflow.
+        {{"{dir}/in", "{dir}/out", "--gamma", "1e-300"}, 2, "", bad_gamma("1e-300"), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--gamma", "0.09"}, 2, "", bad_gamma("0.09"), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--gamma", "10.01"}, 2, "", bad_gamma("10.01"), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--gamma", "10", "--quiet"}, 0, "", "", {{"Good.cube"}}},
         {{"--version"}, 0, "quenmoor-convert 3.3\n", "", std::nullopt},
 #ifndef _WIN32
         // Lines lost on standard output fail the run, after its last write.

@@ -3,7 +3,6 @@
 // failures of the batch itself (source, output folder, style pack) are thrown.
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -41,9 +40,9 @@ void check_request(double gamma, const std::vector<FormatId>& formats) {
             throw Error("Format de sortie inconnu : " + id);
         }
     }
-    // A NaN gamma would put NaN into every table.
-    if (!std::isfinite(gamma) || gamma <= 0.0) {
-        throw Error("Gamma invalide : doit être un nombre fini supérieur à 0");
+    // Written so that NaN fails too: it would put NaN into every table.
+    if (!(gamma >= kMinGamma && gamma <= kMaxGamma)) {
+        throw Error("Gamma invalide : doit être un nombre entre 0.1 et 10");
     }
 }
 
