@@ -190,6 +190,13 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
     sorvane::replace_file((dir_ / "odd" / "bad\r\x1b[2KTout est converti\x7f.xmp").string(),
                           "<x:xmpmeta");
 #endif
+    // A profile name of 3 MB that begins by reversing the direction of the line.
+    sorvane::replace_file(
+        (dir_ / "Profile.xmp").string(),
+        sorvane::style_testing::preset_xmp(
+            R"(crs:Contrast2012="0"><crs:Look><rdf:Description crs:Name=")"
+            "\xE2\x80\xAE" +
+            std::string(3 << 20, 'p') + R"("/></crs:Look></rdf:Description><rdf:Description )"));
     // A look so dark that its 12-bit .3dl stays below 2048, which OpenColorIO misreads.
     sorvane::replace_file((dir_ / "Dark.xmp").string(),
                           sorvane::style_testing::preset_xmp(R"(crs:Exposure2012="-5")"));
@@ -266,6 +273,14 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
              "refusera\n",
          {{"Dark.3dl", "Dark.cube"}}},
         {{"{dir}/Dark.xmp", "{dir}/out", "--quiet"}, 0, "", "", {{"Dark.cube"}}},
+        // Quoted parts of a warning are cut, and bidirectional controls escaped.
+        {{"{dir}/Profile.xmp", "{dir}/out", "--look", "full", "--quiet"},
+         0,
+         "",
+         "Avertissement sur {dir}/Profile.xmp: non reproduit par une LUT : Profil créatif « "
+         "\\xe2\\x80\\xae" +
+             std::string(79, 'p') + "… »\n",
+         {{"Profile.cube"}}},
         // Presets that fail: one line each on standard error, the batch goes on.
         {{"{dir}/mixed", "{dir}/out", "-v"},
          3,

@@ -228,6 +228,7 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
          "un élément porte 20001 attributs, au-delà de la limite de 2000"},
         {"spread attributes.xmp", spread, "ses éléments portent en tout 250"},
         {"utf16 attributes.xmp", utf16, "un élément porte 20001 attributs"},
+        {"long tag.xmp", "<" + std::string(40000, 't') + "></x>", "XML mal formé"},
         {"long band.xmp",
          sorvane::style_testing::preset_xmp("crs:HueAdjustmentRed=\"" + std::string(5 << 20, 'w') +
                                             "\""),

@@ -229,7 +229,7 @@ void claim_output_name(std::map<std::string, std::string>& owners, const std::st
 #endif
     const auto [owner, claimed] = owners.try_emplace(key, path);
     if (!claimed) {
-        throw Error("nom de sortie « " + path_text(to_path(name).filename()) +
+        throw Error("nom de sortie « " + excerpt(path_text(to_path(name).filename()), 80) +
                     " » déjà pris dans cette conversion par " + owner->second);
     }
 }

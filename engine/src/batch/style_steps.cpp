@@ -6,6 +6,7 @@
 #include "batch/batch_support.hpp"
 #include "file_io.hpp"
 #include "path_text.hpp"
+#include "text_util.hpp"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +61,8 @@ void StyleSteps::write_preset(const PresetParams& params, const std::string& out
         // cannot hold, a subfolder's entry and a preset named like it): the later
         // preset is refused before its style replaces the earlier one's file.
         if (pack_->holds(file_name)) {
-            throw Error("le pack contient déjà une entrée « " + safe_entry_name(file_name) + " »");
+            throw Error("le pack contient déjà une entrée « " +
+                        excerpt(safe_entry_name(file_name), 80) + " »");
         }
         // A style keeps its entry's name in the pack folder, where it is found when the
         // pack cannot be written. One whose name is longer than a file name may be (a

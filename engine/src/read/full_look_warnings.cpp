@@ -12,6 +12,7 @@
 #include "read/full_look_properties.hpp"
 #include "read/xml_document.hpp"
 #include "read/xmp_lookup.hpp"
+#include "text_util.hpp"
 
 namespace sorvane::full_look {
 namespace {
@@ -124,7 +125,7 @@ std::optional<std::string> unrendered_profile(const Properties& properties) {
     // The name goes into a one-line message.
     std::replace_if(
         shown.begin(), shown.end(), [](char c) { return c >= 0 && c < ' '; }, ' ');
-    return "Profil créatif « " + shown + " »";
+    return "Profil créatif « " + excerpt(shown, 80) + " »";
 }
 
 // What identifies or files a preset, as opposed to a develop setting.

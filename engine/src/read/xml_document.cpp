@@ -195,8 +195,9 @@ DocPtr parse_document(std::string_view bytes) {
     }
     if (!doc || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
+        // libxml2 quotes names in its messages, and a name can be 50,000 bytes long.
         std::string detail = err != nullptr && err->message != nullptr
-                                 ? std::string(trim_ascii_space(err->message))
+                                 ? excerpt(trim_ascii_space(err->message), 200)
                                  : "document vide ou illisible";
         const int line = err != nullptr ? err->line : 0;
         throw Error("XML mal formé" + (line > 0 ? " (ligne " + std::to_string(line) + ")" : "") +
