@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -119,8 +120,8 @@ CLI::Validator gamma_validator() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             const auto value = sorvane::parse_number(text);
-            if (!value || *value <= 0.0) {
-                return "\"" + text + "\" n'est pas un nombre fini supérieur à 0";
+            if (!value || *value < sorvane::kMinGamma || *value > sorvane::kMaxGamma) {
+                return "\"" + text + "\" n'est pas un nombre entre 0.1 et 10";
             }
             return {};
         },
@@ -157,7 +158,8 @@ std::string footer() {
            "Codes de sortie :\n"
            "  0  tous les presets convertis\n"
            "  1  la conversion elle-même a échoué (source introuvable, aucun preset, dossier\n"
-           "     de sortie impossible à créer…) ; le message est sur la sortie d'erreur\n"
+           "     de sortie impossible à créer…) ou la sortie standard n'a pas pu être écrite ;\n"
+           "     le message est sur la sortie d'erreur\n"
            "  2  erreur d'utilisation\n"
            "  3  conversion menée à son terme, mais des presets ont échoué\n"
            "  130, 143  arrêtée par Ctrl-C ou SIGTERM, sans fichier à moitié écrit\n";
@@ -194,12 +196,21 @@ std::vector<Choice> option_choices(const CLI::App& app) {
     return choices;
 }
 
-std::string unexpected_argument(const CLI::App& app, const std::string& argument) {
-    if (!argument.starts_with("-") || argument == "-") {
-        return "argument en trop \"" + argument + "\" : SOURCE et OUTPUT_DIR sont déjà donnés";
+// The first argument left over but "--", which CLI11 leaves among them. After "--"
+// every argument is positional, whatever it looks like, so one left over there is one
+// too many.
+std::optional<std::string> unexpected_argument(const CLI::App& app) {
+    const std::vector<std::string> extras = app.remaining();
+    const auto argument =
+        std::find_if(extras.begin(), extras.end(), [](const std::string& a) { return a != "--"; });
+    if (argument == extras.end()) {
+        return std::nullopt;
     }
-    const std::string name = argument.substr(0, argument.find('='));
-    return "option inconnue \"" + argument + "\"" + suggestion(option_choices(app), name);
+    if (argument != extras.begin() || !argument->starts_with("-") || *argument == "-") {
+        return "argument en trop \"" + *argument + "\" : SOURCE et OUTPUT_DIR sont déjà donnés";
+    }
+    const std::string name = argument->substr(0, argument->find('='));
+    return "option inconnue \"" + *argument + "\"" + suggestion(option_choices(app), name);
 }
 
 // One French sentence per kind of CLI11 error, keyed by the error's class name.
@@ -217,9 +228,7 @@ const std::map<std::string, Describe>& usage_problems() {
          }},
         {"ExtrasError",
          [](const CLI::App& app, const CLI::Error&) {
-             const std::vector<std::string> extras = app.remaining();
-             return extras.empty() ? std::string("argument en trop")
-                                   : unexpected_argument(app, extras.front());
+             return unexpected_argument(app).value_or("argument en trop");
          }},
         {"ArgumentMismatch",
          [](const CLI::App& app, const CLI::Error& e) {
@@ -240,7 +249,7 @@ const std::map<std::string, Describe>& usage_problems() {
 
 std::string usage_message(const CLI::App* app, const CLI::Error& e) {
     // An unknown option explains a missing argument better than the missing argument does.
-    const bool unknown_first = !app->remaining().empty();
+    const bool unknown_first = unexpected_argument(*app).has_value();
     const auto found = usage_problems().find(unknown_first ? "ExtrasError" : e.get_name());
     const std::string problem =
         found != usage_problems().end() ? found->second(*app, e) : "ligne de commande invalide";
@@ -276,6 +285,8 @@ void define_command_line(CLI::App& app, Request& request) {
     app.add_option("--format", request.batch.formats,
                    "Formats de sortie, répétable ou en liste (défaut : cube33)")
         ->delimiter(',')
+        // One value per occurrence: a value list never runs on into SOURCE and OUTPUT_DIR.
+        ->allow_extra_args(false)
         ->transform(choice_validator(format_choices(), "format inconnu"))
         ->type_name("ID");
     app.add_option_function<std::string>(
@@ -283,7 +294,7 @@ void define_command_line(CLI::App& app, Request& request) {
            [&request](const std::string& text) {
                request.batch.gamma = *sorvane::parse_number(text);
            },
-           "Gamma (défaut : 2.2), voir Gamma")
+           "Gamma, de 0.1 à 10 (défaut : 2.2), voir Gamma")
         ->check(gamma_validator())
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->type_name("G");

@@ -15,12 +15,15 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "command_line.hpp"
 #include "printable.hpp"
 #include "sorvane/engine.hpp"
+#include "standard_output.hpp"
 #include "stop_signals.hpp"
 
 namespace {
@@ -75,10 +78,11 @@ void check_source(const std::string& source) {
 }
 
 void list_written(const std::vector<std::string>& paths) {
+    std::string lines;
     for (const std::string& path : paths) {
-        std::cout << quenmoor::printable(path) << '\n';
+        lines += quenmoor::printable(path) + '\n';
     }
-    std::cout << std::flush;
+    quenmoor::write_out(lines);
 }
 
 int convert(const quenmoor::Request& request) {
@@ -140,9 +144,21 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
     return {argv, argv + argc};
 }
 
+// Lines lost on standard output fail a run that would otherwise have succeeded, once
+// its last line is written; a stopped run keeps the signal's status.
+int checked(int status) {
+    const std::optional<std::string> failure = quenmoor::output_failure();
+    if (!failure || status >= 128) {
+        return status;
+    }
+    std::cerr << "Erreur : " << *failure << std::endl;
+    return kBatchFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    quenmoor::hold_closed_standard_streams();
     quenmoor::handle_stop_signals();
     CLI::App app;
     quenmoor::Request request;
@@ -155,9 +171,12 @@ int main(int argc, char** argv) {
         }
         app.parse(static_cast<int>(pointers.size()), pointers.data());
         request.batch.cancel_requested = quenmoor::stop_requested;
-        return convert(request);
+        return checked(convert(request));
     } catch (const CLI::Success& e) {
-        return app.exit(e);
+        std::ostringstream text;
+        const int status = app.exit(e, text, std::cerr);
+        quenmoor::write_out(text.str());
+        return checked(status);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return kUsageError;

@@ -40,20 +40,22 @@ protected:
         sorvane::replace_file(sorvane::path_text(dir_ / "in" / sorvane::to_path(name)), body);
     }
 
-    // The converter with these arguments.
-    Outcome run(std::vector<std::string> args) {
+    // The converter with these arguments, its standard output elsewhere than a file
+    // read back when given (empty: closed), and then read back as empty.
+    Outcome run(std::vector<std::string> args, std::optional<fs::path> standard_output = {}) {
         args.insert(args.begin(), QUENMOOR_CONVERTER);
-        return run_program(std::move(args));
+        return run_program(std::move(args), std::move(standard_output));
     }
 
     // Standard output and error as a script reads them back: on Windows, where
     // every line must end with CR LF, text mode gives them with LF alone.
-    Outcome run_program(const std::vector<std::string>& args) {
-        const fs::path out = dir_ / "stdout";
+    Outcome run_program(const std::vector<std::string>& args,
+                        std::optional<fs::path> standard_output = {}) {
+        const fs::path out = standard_output.value_or(dir_ / "stdout");
         const fs::path err = dir_ / "stderr";
         Outcome result;
         result.status = sorvane::process_testing::run_program(args, out, err);
-        result.out = read_back(sorvane::read_file(sorvane::path_text(out)));
+        result.out = standard_output ? "" : read_back(sorvane::read_file(sorvane::path_text(out)));
         result.err = read_back(sorvane::read_file(sorvane::path_text(err)));
         return result;
     }
@@ -152,7 +154,7 @@ std::string summary(int converted, int failed) {
 }
 
 std::string bad_gamma(const std::string& text) {
-    return usage("--gamma : \"" + text + "\" n'est pas un nombre fini supérieur à 0");
+    return usage("--gamma : \"" + text + "\" n'est pas un nombre entre 0.1 et 10");
 }
 
 constexpr const char* kFormatList = "(cube33, cube65, 3dl, csp, hald, costyle, costylepack)";
@@ -191,6 +193,13 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
     sorvane::replace_file((dir_ / "odd" / "bad\r\x1b[2KTout est converti\x7f.xmp").string(),
                           "<x:xmpmeta");
 #endif
+    // A profile name of 3 MB that begins by reversing the direction of the line.
+    sorvane::replace_file(
+        (dir_ / "Profile.xmp").string(),
+        sorvane::style_testing::preset_xmp(
+            R"(crs:Contrast2012="0"><crs:Look><rdf:Description crs:Name=")"
+            "\xE2\x80\xAE" +
+            std::string(3 << 20, 'p') + R"("/></crs:Look></rdf:Description><rdf:Description )"));
     // A look so dark that its 12-bit .3dl stays below 2048, which OpenColorIO misreads.
     sorvane::replace_file((dir_ / "Dark.xmp").string(),
                           sorvane::style_testing::preset_xmp(R"(crs:Exposure2012="-5")"));
@@ -209,6 +218,8 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
         std::string out;
         std::string err;
         Files files;
+        // Where standard output goes instead of a file read back (empty: closed).
+        std::optional<fs::path> standard_output = std::nullopt;
     } lines[] = {
         // Conversions: the files written on standard output with -v, a summary on
         // standard error unless --quiet.
@@ -218,6 +229,18 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
          "{dir}/out/Good.cube\n{dir}/out/Good.3dl\n{dir}/out/Good.png\n",
          summary(1, 0),
          {{"Good.cube", "Good.3dl", "Good.png"}}},
+        // --format takes one value per occurrence, never the arguments after it.
+        {{"--format", "3dl", "{dir}/in", "{dir}/out", "-v", "--quiet"},
+         0,
+         "{dir}/out/Good.3dl\n",
+         "",
+         {{"Good.3dl"}}},
+        // A format named again, in any letter case, is written and listed once.
+        {{"{dir}/in", "{dir}/out", "--format", "hald,cube33,HALD", "--format", "Cube33", "-v"},
+         0,
+         "{dir}/out/Good.png\n{dir}/out/Good.cube\n",
+         summary(1, 0),
+         {{"Good.png", "Good.cube"}}},
         {{"{dir}/in", "{dir}/out", "--format=costyle,costylepack", "--verbose", "--quiet"},
          0,
          "{dir}/out/Good.costyle\n{dir}/out/in.costylepack\n",
@@ -260,6 +283,14 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
              "refusera\n",
          {{"Dark.3dl", "Dark.cube"}}},
         {{"{dir}/Dark.xmp", "{dir}/out", "--quiet"}, 0, "", "", {{"Dark.cube"}}},
+        // Quoted parts of a warning are cut, and bidirectional controls escaped.
+        {{"{dir}/Profile.xmp", "{dir}/out", "--look", "full", "--quiet"},
+         0,
+         "",
+         "Avertissement sur {dir}/Profile.xmp: non reproduit par une LUT : Profil créatif « "
+         "\\xe2\\x80\\xae" +
+             std::string(79, 'p') + "… »\n",
+         {{"Profile.cube"}}},
         // Presets that fail: one line each on standard error, the batch goes on.
         {{"{dir}/mixed", "{dir}/out", "-v"},
          3,
@@ -299,6 +330,16 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
          2,
          "",
          usage("argument en trop \"extra\" : SOURCE et OUTPUT_DIR sont déjà donnés"),
+         std::nullopt},
+        {{"--", "{dir}/in", "{dir}/out", "extra"},
+         2,
+         "",
+         usage("argument en trop \"extra\" : SOURCE et OUTPUT_DIR sont déjà donnés"),
+         std::nullopt},
+        {{"{dir}/in", "--", "{dir}/out", "-x"},
+         2,
+         "",
+         usage("argument en trop \"-x\" : SOURCE et OUTPUT_DIR sont déjà donnés"),
          std::nullopt},
         {{"{dir}/in", "{dir}/out", "--unknown"},
          2,
@@ -350,7 +391,39 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
         {{"{dir}/in", "{dir}/out", "--gamma", "inf"}, 2, "", bad_gamma("inf"), std::nullopt},
         {{"{dir}/in", "{dir}/out", "--gamma", "2,2"}, 2, "", bad_gamma("2,2"), std::nullopt},
         {{"{dir}/in", "{dir}/out", "--gamma", "1e999"}, 2, "", bad_gamma("1e999"), std::nullopt},
+        // Outside every real encoding: white would go to black, or 1/γ overflow.
+        {{"{dir}/in", "{dir}/out", "--gamma", "1e-300"}, 2, "", bad_gamma("1e-300"), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--gamma", "0.09"}, 2, "", bad_gamma("0.09"), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--gamma", "10.01"}, 2, "", bad_gamma("10.01"), std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--gamma", "10", "--quiet"}, 0, "", "", {{"Good.cube"}}},
         {{"--version"}, 0, "quenmoor-convert 3.3\n", "", std::nullopt},
+#ifndef _WIN32
+        // Lines lost on standard output fail the run, after its last write.
+        {{"{dir}/in", "{dir}/out", "-v", "--quiet"},
+         1,
+         "",
+         "Erreur : écriture impossible sur la sortie standard : No space left on device\n",
+         {{"Good.cube"}},
+         "/dev/full"},
+        {{"{dir}/in", "{dir}/out", "-v", "--quiet"},
+         1,
+         "",
+         "Erreur : écriture impossible sur la sortie standard : Bad file descriptor\n",
+         {{"Good.cube"}},
+         ""},
+        {{"--help"},
+         1,
+         "",
+         "Erreur : écriture impossible sur la sortie standard : No space left on device\n",
+         std::nullopt,
+         "/dev/full"},
+        {{"--version"},
+         1,
+         "",
+         "Erreur : écriture impossible sur la sortie standard : Bad file descriptor\n",
+         std::nullopt,
+         ""},
+#endif
     };
     const std::string dir = dir_.string();
     for (const auto& line : lines) {
@@ -359,7 +432,7 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
             args.push_back(placed(arg, dir));
         }
         fs::remove_all(dir_ / "out");
-        const Outcome r = run(args);
+        const Outcome r = run(args, line.standard_output);
         const std::string command = testing::PrintToString(line.args);
         EXPECT_EQ(r.status, line.status) << command;
         EXPECT_EQ(with_slashes(r.out), with_slashes(placed(line.out, dir))) << command;

@@ -175,6 +175,24 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
     for (int i = 0; i < 100000; ++i) {
         nested += "<a>";
     }
+    // Attributes that libxml2 would take time quadratic in their number to read: on
+    // one element, spread over many, and in UTF-16, whose bytes a plain scan misreads.
+    const auto attributes = [](int count, int first = 0) {
+        std::string text;
+        for (int i = first; i < first + count; ++i) {
+            text += "crs:X" + std::to_string(i) + "=\"0\" ";
+        }
+        return text;
+    };
+    std::string spread = kPreset.substr(0, kPreset.rfind("/></rdf:RDF>")) + ">";
+    for (int i = 0; i < 25; ++i) {
+        spread += "<rdf:li " + attributes(1000, i * 1000) + "/>";
+    }
+    spread += "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : sorvane::style_testing::preset_xmp(attributes(20000))) {
+        utf16 += {c, '\0'};
+    }
     std::string binary;
     std::mt19937 random(7);
     for (int i = 0; i < 4096; ++i) {
@@ -206,6 +224,11 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
         {"pipe.xmp", "", "ce n'est pas un fichier ordinaire", true},
         {"huge.xmp", "", "au-delà de la limite de 16777216 octets", false,
          std::uintmax_t{100} << 30},
+        {"attributes.xmp", sorvane::style_testing::preset_xmp(attributes(20000)),
+         "un élément porte 20001 attributs, au-delà de la limite de 2000"},
+        {"spread attributes.xmp", spread, "ses éléments portent en tout 250"},
+        {"utf16 attributes.xmp", utf16, "un élément porte 20001 attributs"},
+        {"long tag.xmp", "<" + std::string(40000, 't') + "></x>", "XML mal formé"},
         {"long band.xmp",
          sorvane::style_testing::preset_xmp("crs:HueAdjustmentRed=\"" + std::string(5 << 20, 'w') +
                                             "\""),
@@ -235,6 +258,90 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
     EXPECT_NE(batch.failures.at("folder.xmp").find("dossier"), std::string::npos);
     // No preset produced anything, so neither is there a pack.
     EXPECT_TRUE(contents(dir_ / "out").empty());
+}
+
+// Nested folders of 200-byte names below top, each created from the one above it so
+// that no call sees a path longer than the system allows, down to a path that is.
+class FolderBeyondThePathLimit {
+public:
+    explicit FolderBeyondThePathLimit(const fs::path& top) : top_(top) {
+        fs::create_directories(top);
+        int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+        for (std::size_t length = top.string().size(); length <= 4096; length += 201) {
+            mkdirat(fd, kName.c_str(), 0755);
+            const int below = openat(fd, kName.c_str(), O_RDONLY | O_DIRECTORY);
+            close(fd);
+            fd = below;
+            ++levels_;
+        }
+        close(fd);
+    }
+    FolderBeyondThePathLimit(const FolderBeyondThePathLimit&) = delete;
+    FolderBeyondThePathLimit& operator=(const FolderBeyondThePathLimit&) = delete;
+    // Moves the lower half up beside top, so that both halves can be removed by path.
+    ~FolderBeyondThePathLimit() {
+        int fd = open(top_.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level < levels_ / 2; ++level) {
+            const int below = openat(fd, kName.c_str(), O_RDONLY | O_DIRECTORY);
+            close(fd);
+            fd = below;
+        }
+        renameat(fd, kName.c_str(), AT_FDCWD, (top_.string() + "-lower").c_str());
+        close(fd);
+        fs::remove_all(top_.string() + "-lower");
+    }
+
+    static inline const std::string kName = std::string(200, 'd');
+
+private:
+    fs::path top_;
+    int levels_ = 0;
+};
+
+// With -r, an entry of the tree that cannot be listed fails alone, as a preset would,
+// with the system's reason, and everything else converts.
+TEST_F(HardeningTest, TreeEntriesThatCannotBeListedFailAlone) {
+    sorvane::replace_file((dir_ / "in" / "top.xmp").string(), kPreset);
+    fs::create_directories(dir_ / "in" / "sub");
+    sorvane::replace_file((dir_ / "in" / "sub" / "below.xmp").string(), kPreset);
+    fs::create_symlink("self", dir_ / "in" / "self");
+    fs::create_symlink("self.xmp", dir_ / "in" / "self.xmp");
+    const FolderBeyondThePathLimit deep(dir_ / "in" / "deep");
+    struct Unlisted {
+        std::string name;
+        std::string expected;  // a part of the failure text
+    };
+    std::vector<Unlisted> unlisted = {
+        {"self.xmp", "Too many levels of symbolic links"},
+        {FolderBeyondThePathLimit::kName, "impossible de lister cette entrée : File name too long"},
+    };
+    // The owner of a folder, root above all, can list it whatever its permissions.
+    if (geteuid() != 0) {
+        fs::create_directories(dir_ / "in" / "closed");
+        fs::permissions(dir_ / "in" / "closed", fs::perms::none);
+        unlisted.push_back({"closed", "impossible de lister cette entrée : Permission denied"});
+    }
+
+    Batch batch;
+    batch.report = sorvane::convert_presets(
+        (dir_ / "in").string(), (dir_ / "out").string(), {.formats = {"cube33"}, .recursive = true},
+        [&](const sorvane::PresetOutcome& outcome, std::size_t, std::size_t) {
+            if (outcome.failure) {
+                batch.failures[fs::path(outcome.path).filename().string()] = *outcome.failure;
+            }
+        });
+    if (geteuid() != 0) {
+        fs::permissions(dir_ / "in" / "closed", fs::perms::owner_all);
+    }
+
+    EXPECT_EQ(batch.report.failed, unlisted.size());
+    for (const Unlisted& u : unlisted) {
+        ASSERT_TRUE(batch.failures.count(u.name)) << u.name.substr(0, 20);
+        EXPECT_NE(batch.failures.at(u.name).find(u.expected), std::string::npos)
+            << batch.failures.at(u.name);
+    }
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "top.cube"));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "sub" / "below.cube"));
 }
 
 TEST_F(HardeningTest, OddButValidPresetsConvert) {

@@ -272,6 +272,17 @@ void rename_over(const std::string& temp, const std::string& path, const std::st
 }
 
 #ifdef _WIN32
+bool name_fits(const std::string&, std::string_view name) {
+    return to_path(name).native().size() <= 255;
+}
+#else
+bool name_fits(const std::string& folder, std::string_view name) {
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return name.size() <= static_cast<std::size_t>(longest > 0 ? longest : 255);
+}
+#endif
+
+#ifdef _WIN32
 // The user's temporary folder is already theirs alone; a random name keeps other
 // processes from picking the same folder.
 std::string create_unique_folder(const std::string& parent, std::string_view prefix,

@@ -78,6 +78,10 @@ private:
 // The whole content at once, with the guarantees of ReplacingFile.
 void replace_file(const std::string& path, std::string_view content);
 
+// True when the folder's file system takes a file name that long (255 bytes on most
+// systems, 255 UTF-16 units on Windows).
+bool name_fits(const std::string& folder, std::string_view name);
+
 // A new folder inside parent named prefix and six more characters, that no other
 // process holds, readable by its owner only; returns its path. Throws Error
 // "<what> <path> : <system error text>" when it cannot be created.

@@ -87,8 +87,7 @@ TEST(Batch, InvalidSourceFailsBeforeTheOutputFolderIsCreated) {
 TEST(Batch, UnknownFormatOrBadGammaFailsBeforeAnythingIsWritten) {
     ScratchFolder scratch;
     write_preset(scratch.file("A.xmp"), "");
-    constexpr std::string_view kBadGamma =
-        "Gamma invalide : doit être un nombre fini supérieur à 0";
+    constexpr std::string_view kBadGamma = "Gamma invalide : doit être un nombre entre 0.1 et 10";
     const struct {
         std::vector<FormatId> formats;
         double gamma;
@@ -100,6 +99,8 @@ TEST(Batch, UnknownFormatOrBadGammaFailsBeforeAnythingIsWritten) {
         {{"cube33"}, -2.2, kBadGamma},
         {{"cube33"}, std::numeric_limits<double>::quiet_NaN(), kBadGamma},
         {{"cube33"}, std::numeric_limits<double>::infinity(), kBadGamma},
+        {{"cube33"}, 1e-300, kBadGamma},
+        {{"cube33"}, 10.5, kBadGamma},
     };
     for (const auto& c : cases) {
         const std::string out = scratch.file("out");

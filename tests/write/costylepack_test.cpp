@@ -470,6 +470,46 @@ TEST_F(StylePackBatch, LongFolderNamesGiveTheirPackOrSaySoWhenItCannotFit) {
     EXPECT_EQ(folder_listing(out_), std::vector<std::string>{fits + ".costylepack"});
 }
 
+// Deep trees name entries longer than a file name may be: the pack holds them all the
+// same. A preset one of whose output names cannot be a file name fails before writing
+// any, and its message names no temporary file.
+TEST_F(StylePackBatch, LongEntryNamesFitThePackAndAnOutputNameThatCannotFailsFirst) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows limits a whole path to 260 characters, not each name to 255 bytes";
+#endif
+    std::string subfolder;
+    std::string entry;
+    for (const char level : {'a', 'b', 'c', 'd'}) {
+        subfolder += std::string(70, level) + "/";
+        entry += std::string(70, level) + " - ";
+    }
+    write_preset(scratch_.file("in/" + subfolder + "Warm.xmp"), R"(crs:Saturation="10")");
+    const std::string too_long(248, 'n');  // "<name>.cube" fits, "<name>.costyle" does not
+    write_preset(scratch_.file("in/" + too_long + ".xmp"), R"(crs:Saturation="10")");
+
+    const BatchReport report = convert_presets(
+        scratch_.file("in"), out_,
+        {.formats = {"cube33", "costyle", "costylepack"}, .recursive = true},
+        [&](const PresetOutcome& o, std::size_t, std::size_t) { order_.push_back(o); });
+
+    EXPECT_EQ(report.failed, 1u);
+    for (const PresetOutcome& o : order_) {
+        if (o.path.ends_with(too_long + ".xmp")) {
+            ASSERT_TRUE(o.failure.has_value());
+            EXPECT_NE(o.failure->find("File name too long"), std::string::npos) << *o.failure;
+            EXPECT_EQ(o.failure->find(tmp_), std::string::npos) << *o.failure;
+            EXPECT_TRUE(o.written.empty());
+        } else {
+            EXPECT_EQ(o.failure, std::nullopt);
+        }
+    }
+    EXPECT_EQ(folder_listing(out_),
+              (std::vector<std::string>{std::string(70, 'a'), "in.costylepack"}));
+    EXPECT_EQ(names(read_archive(output("in.costylepack"))),
+              std::vector<std::string>{entry + "Warm.costyle"});
+    EXPECT_TRUE(temporary_folders().empty());
+}
+
 TEST_F(StylePackBatch, CorpusThroughEveryFormat) {
     const fs::path corpus = QUENMOOR_CORPUS_DIR;
     if (!fs::is_directory(corpus)) {

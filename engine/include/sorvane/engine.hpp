@@ -175,9 +175,14 @@ void write_costylepack(const std::vector<std::string>& styles_paths,
 // images encoded with the gamma at both ends (see docs/looks.md).
 enum class Look { classic, full };
 
+// The gammas a batch accepts, which hold every real encoding: far outside them the
+// tables would only crush every value to black or white, or overflow.
+inline constexpr double kMinGamma = 0.1;
+inline constexpr double kMaxGamma = 10.0;
+
 struct BatchOptions {
     double gamma = 2.2;
-    std::vector<FormatId> formats{"cube33"};
+    std::vector<FormatId> formats{"cube33"};  // a format listed again is written once
     Look look = Look::classic;
     // Presets in the subfolders of a source folder too; each one's outputs go into the
     // same relative subfolder of the output folder, and its style's entry in the pack is

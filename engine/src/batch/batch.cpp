@@ -1,12 +1,13 @@
 // A batch: every preset of a file or folder converted into the requested formats.
 // Failures inside one preset are reported for that preset and the batch goes on;
 // failures of the batch itself (source, output folder, style pack) are thrown.
+#include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -41,15 +42,18 @@ void check_request(double gamma, const std::vector<FormatId>& formats) {
             throw Error("Format de sortie inconnu : " + id);
         }
     }
-    // A NaN gamma would put NaN into every table.
-    if (!std::isfinite(gamma) || gamma <= 0.0) {
-        throw Error("Gamma invalide : doit être un nombre fini supérieur à 0");
+    // Written so that NaN fails too: it would put NaN into every table.
+    if (!(gamma >= kMinGamma && gamma <= kMaxGamma)) {
+        throw Error("Gamma invalide : doit être un nombre entre 0.1 et 10");
     }
 }
 
 struct ListedPreset {
     std::string path;    // the source folder joined with the names below it
     fs::path subfolder;  // below the source folder, empty at its top
+    // Why the entry at path could not be listed, when it could not: it fails as a
+    // preset would, and the rest of the tree still converts.
+    std::optional<std::string> unlisted = std::nullopt;
 };
 
 struct PresetList {
@@ -66,24 +70,40 @@ std::string folder_name(const std::string& folder) {
     return path_text(normal.filename());
 }
 
+// Why a folder or an entry could not be listed.
+std::string unlistable(const std::error_code& error) {
+    return "impossible de lister cette entrée : " + error.default_error_condition().message();
+}
+
 // Adds the presets of folder, and with recursive those of its subfolders, in the
 // order the file system lists them. Links to folders are not followed, so a link
-// cannot lead the listing round in a circle.
+// cannot lead the listing round in a circle. What cannot be listed below the source
+// folder is added as an unlisted entry; the source folder itself fails the batch.
 void list_folder(const fs::path& folder, const fs::path& subfolder, bool recursive,
                  std::vector<ListedPreset>& presets) {
     std::vector<fs::path> below;
-    try {
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            const fs::path name = entry.path().filename();
-            if (recursive && entry.is_directory() && !entry.is_symlink()) {
-                below.push_back(name);
-            } else if (has_xmp_extension(path_text(name))) {
-                presets.push_back({path_text(folder / name), subfolder});
-            }
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const fs::path name = entry->path().filename();
+        std::error_code unknown;
+        // Not followed: a link, even to itself, is never a folder to descend into.
+        const fs::file_type kind =
+            recursive ? entry->symlink_status(unknown).type() : fs::file_type::none;
+        if (kind == fs::file_type::directory) {
+            below.push_back(name);
+        } else if (unknown && unknown != std::errc::no_such_file_or_directory) {
+            presets.push_back({path_text(folder / name), subfolder, unlistable(unknown)});
+        } else if (has_xmp_extension(path_text(name))) {
+            presets.push_back({path_text(folder / name), subfolder});
         }
-    } catch (const fs::filesystem_error& e) {
+    }
+    if (error && subfolder.empty()) {
         throw Error("Impossible de lister le dossier " + path_text(folder) + " : " +
-                    e.code().message());
+                    error.default_error_condition().message());
+    }
+    if (error) {
+        presets.push_back({path_text(folder), subfolder, unlistable(error)});
     }
     for (const fs::path& name : below) {
         list_folder(folder / name, subfolder / name, recursive, presets);
@@ -145,6 +165,30 @@ void write_lut_files(const PreparedPreset& preset, const BatchOptions& options,
     }
 }
 
+// Checked before the first file is written, so a preset one of whose names cannot be
+// a file name in its folder writes none rather than some.
+void check_output_names(const std::string& folder, const std::string& base,
+                        const std::vector<FormatId>& formats) {
+    for (const FormatId& id : formats) {
+        const std::string name = output_file_name(find_format(id)->format, base, formats);
+        if (id != "costylepack" && !name_fits(folder, name)) {
+            throw_system_error("nom de sortie refusé « " + excerpt(name, 80) + " »", ENAMETOOLONG);
+        }
+    }
+}
+
+// A format asked for twice is written once, where it was first asked for.
+BatchOptions with_distinct_formats(BatchOptions options) {
+    std::vector<FormatId> distinct;
+    for (FormatId& id : options.formats) {
+        if (!requests(distinct, id)) {
+            distinct.push_back(std::move(id));
+        }
+    }
+    options.formats = std::move(distinct);
+    return options;
+}
+
 // Every output of a preset is named after its folder and base name: a later preset
 // of the same output name (a.xmp, a.XMP) fails instead of replacing what the earlier
 // one wrote.
@@ -158,7 +202,7 @@ void claim_output_name(std::map<std::string, std::string>& owners, const std::st
 #endif
     const auto [owner, claimed] = owners.try_emplace(key, path);
     if (!claimed) {
-        throw Error("nom de sortie « " + path_text(to_path(name).filename()) +
+        throw Error("nom de sortie « " + excerpt(path_text(to_path(name).filename()), 80) +
                     " » déjà pris dans cette conversion par " + owner->second);
     }
 }
@@ -176,7 +220,8 @@ std::string pack_entry_name(const fs::path& subfolder, const std::string& base) 
 }  // namespace
 
 BatchReport convert_presets(const std::string& input_path, const std::string& output_folder,
-                            const BatchOptions& options, const PresetObserver& on_preset) {
+                            const BatchOptions& requested, const PresetObserver& on_preset) {
+    const BatchOptions options = with_distinct_formats(requested);
     check_request(options.gamma, options.formats);
     const PresetList list = list_presets(input_path, options.recursive);
     create_output_folder(output_folder);
@@ -187,13 +232,19 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
     StyleSteps styles(options.formats, join_path(output_folder, list.batch_name + ".costylepack"));
     std::map<std::string, std::string> output_names;
     // Only the full look's tables cost enough to be worth a thread.
-    LookAhead<PreparedPreset> presets(
-        list.presets.size(), options.look == Look::full,
-        [&](std::size_t index) { return PreparedPreset(list.presets[index].path, options); });
+    LookAhead<PreparedPreset> presets(list.presets.size(), options.look == Look::full,
+                                      [&](std::size_t index) {
+                                          // An entry of the tree that could not be listed fails
+                                          // where its reading would.
+                                          if (const auto& unlisted = list.presets[index].unlisted) {
+                                              throw Error(*unlisted);
+                                          }
+                                          return PreparedPreset(list.presets[index].path, options);
+                                      });
 
     BatchReport report;
     report.total = list.presets.size();
-    for (const auto& [path, subfolder] : list.presets) {
+    for (const auto& [path, subfolder, unlisted] : list.presets) {
         if (stop_requested()) {
             break;
         }
@@ -212,6 +263,7 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
             if (!subfolder.empty()) {
                 create_output_folder(folder);
             }
+            check_output_names(folder, base, options.formats);
             write_lut_files(preset, options, folder, base, outcome);
             add_warning(
                 outcome.warning,

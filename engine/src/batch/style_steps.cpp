@@ -6,6 +6,7 @@
 #include "batch/batch_support.hpp"
 #include "file_io.hpp"
 #include "path_text.hpp"
+#include "text_util.hpp"
 #include "write/capture_one_style.hpp"
 
 namespace fs = std::filesystem;
@@ -77,11 +78,18 @@ std::optional<std::string> StyleSteps::write_preset(const PresetParams& classic,
         // cannot hold, a subfolder's entry and a preset named like it): the later
         // preset is refused before its style replaces the earlier one's file.
         if (pack_->holds(file_name)) {
-            throw Error("le pack contient déjà une entrée « " + safe_entry_name(file_name) + " »");
+            throw Error("le pack contient déjà une entrée « " +
+                        excerpt(safe_entry_name(file_name), 80) + " »");
         }
-        const std::string member = join_path(*pack_folder_, file_name);
+        // A style keeps its entry's name in the pack folder, where it is found when the
+        // pack cannot be written. One whose name is longer than a file name may be (a
+        // deep subfolder) gets a number instead, which no entry name, all of them
+        // ending in ".costyle", can take.
+        const std::string member = join_path(*pack_folder_, name_fits(*pack_folder_, file_name)
+                                                                ? file_name
+                                                                : std::to_string(long_names_++));
         write(member, pack_name);
-        pack_->add(member);
+        pack_->add(member, file_name);
     }
     return capture_one ? capture_one->warning : std::nullopt;
 }

@@ -125,7 +125,7 @@ std::optional<std::string> unrendered_profile(const Properties& properties) {
     // The name goes into a one-line message.
     std::replace_if(
         shown.begin(), shown.end(), [](char c) { return c >= 0 && c < ' '; }, ' ');
-    return "Profil créatif « " + shown + " »";
+    return "Profil créatif « " + excerpt(shown, 80) + " »";
 }
 
 // What identifies or files a preset, as opposed to a develop setting.

@@ -5,13 +5,17 @@
 // (billion laughs) and external entities reading local files.
 #include "read/xml_document.hpp"
 
+#include <libxml/SAX2.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
 #include <climits>
+#include <optional>
+#include <string>
 
 #include "file_io.hpp"
+#include "read/attribute_scan.hpp"
 #include "sorvane/engine.hpp"
 #include "text_util.hpp"
 
@@ -26,6 +30,42 @@ void refuse_doctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
     auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
     parser->_private = parser;  // marks the refusal for parse_document
     xmlStopParser(parser);
+}
+
+// Every element is a moment to stop at: a batch asked to stop (Ctrl-C) does not wait
+// for the end of a long document.
+void start_element_or_stop(void* ctx, const xmlChar* local_name, const xmlChar* prefix,
+                           const xmlChar* uri, int namespace_count, const xmlChar** namespaces,
+                           int attribute_count, int defaulted_count, const xmlChar** attributes) {
+    xmlSAX2StartElementNs(ctx, local_name, prefix, uri, namespace_count, namespaces,
+                          attribute_count, defaulted_count, attributes);
+    if (stop_requested()) {
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+    }
+}
+
+// libxml2's time grows with the square of the number of attributes of an element, and
+// the size limit would let one element carry two million. Real presets carry about 300
+// on their busiest element and fewer than 1000 in all; these limits keep the worst
+// document below a second.
+constexpr std::size_t kMaxAttributesPerElement = 2000;
+constexpr std::size_t kMaxAttributes = 20000;
+
+void refuse_absurd_elements(std::string_view bytes) {
+    const std::optional<AttributeCount> count = count_attributes(bytes);
+    if (!count) {
+        throw Error("document XML refusé : encodage non pris en charge (UTF-8, UTF-16 ou UCS-4)");
+    }
+    const auto beyond = [](std::string_view what, std::size_t n, std::size_t limit) {
+        return Error("document XML refusé : " + std::string(what) + " " + std::to_string(n) +
+                     " attributs, au-delà de la limite de " + std::to_string(limit));
+    };
+    if (count->most > kMaxAttributesPerElement) {
+        throw beyond("un élément porte", count->most, kMaxAttributesPerElement);
+    }
+    if (count->total > kMaxAttributes) {
+        throw beyond("ses éléments portent en tout", count->total, kMaxAttributes);
+    }
 }
 
 struct ParserFree {
@@ -130,15 +170,23 @@ DocPtr parse_document(std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         throw Error("document XML trop volumineux");
     }
+    refuse_absurd_elements(bytes);
     const ErrorWatch errors;
     std::unique_ptr<xmlParserCtxt, ParserFree> ctxt(xmlNewParserCtxt());
     if (!ctxt) {
         throw Error("mémoire insuffisante pour lire le document XML");
     }
     ctxt->sax->internalSubset = refuse_doctype;
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    ctxt->sax->startElementNs = start_element_or_stop;
+    // A declared encoding is ignored, so the count of attributes above reads the
+    // document as libxml2 does; presets are UTF-8 or UTF-16 with its byte-order mark.
+    const int options =
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
     DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                  nullptr, options));
+    if (stop_requested()) {
+        throw Error("lecture interrompue");
+    }
     if (ctxt->_private != nullptr) {
         throw Error("document XML refusé : les déclarations DOCTYPE ne sont pas acceptées");
     }
@@ -147,8 +195,9 @@ DocPtr parse_document(std::string_view bytes) {
     }
     if (!doc || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
+        // libxml2 quotes names in its messages, and a name can be 50,000 bytes long.
         std::string detail = err != nullptr && err->message != nullptr
-                                 ? std::string(trim_ascii_space(err->message))
+                                 ? excerpt(trim_ascii_space(err->message), 200)
                                  : "document vide ou illisible";
         const int line = err != nullptr ? err->line : 0;
         throw Error("XML mal formé" + (line > 0 ? " (ligne " + std::to_string(line) + ")" : "") +

@@ -77,9 +77,10 @@ bool StylePack::holds(std::string_view file_name) const {
     return zip_name_locate(archive_, safe_entry_name(file_name).c_str(), 0) >= 0;
 }
 
-void StylePack::add(const std::string& style_path) {
-    const std::string what = "impossible d'ajouter " + style_path + " au pack " + output_path_;
-    const std::string name = safe_entry_name(path_text(to_path(style_path).filename()));
+void StylePack::add(const std::string& style_path, std::string_view file_name) {
+    const std::string name = safe_entry_name(file_name);
+    const std::string what =
+        "impossible d'ajouter « " + excerpt(name, 80) + " » au pack " + output_path_;
     const std::time_t mtime = modification_time(style_path);
     zip_source_t* source = zip_source_file(archive_, style_path.c_str(), 0, -1);
     if (source == nullptr) {
@@ -122,7 +123,7 @@ void write_costylepack(const std::vector<std::string>& styles_paths,
                        const std::string& output_path) {
     StylePack pack(output_path);
     for (const std::string& path : styles_paths) {
-        pack.add(path);
+        pack.add(path, path_text(to_path(path).filename()));
     }
     pack.commit();
 }

@@ -26,9 +26,10 @@ public:
     StylePack& operator=(const StylePack&) = delete;
     ~StylePack();
 
-    // Adds the file as a Deflate entry, read only when the pack is committed; an entry
-    // of the same name is replaced in place. Throws Error naming the file.
-    void add(const std::string& style_path);
+    // Adds the file as a Deflate entry named file_name (made safe), read only when the
+    // pack is committed; an entry of the same name is replaced in place. Throws Error
+    // naming the entry.
+    void add(const std::string& style_path, std::string_view file_name);
     // True when a file of that name would replace an entry already added.
     bool holds(std::string_view file_name) const;
     void commit();
