@@ -234,6 +234,43 @@ TEST(Batch, EachPresetIsAnnouncedBeforeItsOutcomeAndCancellingStopsBetweenThem) 
     EXPECT_EQ(cut.total, 3u);
 }
 
+// A stop asked while a file is being written: the file goes, those finished stay, and
+// the batch reports a stop, not the preset's failure; no pack, no temporary folder.
+TEST(Batch, StopDuringAWriteIsNoFailure) {
+    ScratchFolder scratch;
+    write_preset(scratch.file("in/A.xmp"), R"(crs:Contrast="20")");
+    write_preset(scratch.file("in/B.xmp"), R"(crs:Contrast="-20")");
+    const engine_testing::ScopedVariable tmp(engine_testing::kTemporaryLocationVariable,
+                                             scratch.file("tmp/"));
+    const std::string out = scratch.file("out");
+    BatchOptions options;
+    options.formats = {"cube33", "cube65", "costylepack"};
+    // Asked between the pieces of a file: the second piece of the 65-point table
+    // (7 MB), once the first preset's 33-point one is in place.
+    int asked_since = 0;
+    std::string first;
+    options.cancel_requested = [&] {
+        for (const std::string& name : entry_names(out)) {
+            if (name.ends_with("_33.cube")) {
+                first = name;
+            }
+        }
+        return !first.empty() && ++asked_since >= 2;
+    };
+    std::vector<PresetOutcome> outcomes;
+    const BatchReport report = convert_presets(
+        scratch.file("in"), out, options,
+        [&](const PresetOutcome& o, std::size_t, std::size_t) { outcomes.push_back(o); });
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(report.done, 0u);
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_FALSE(report.style_pack.has_value());
+    ASSERT_FALSE(first.empty()) << "the stop came before the first file";
+    EXPECT_EQ(entry_names(out), std::set<std::string>{first});
+    EXPECT_TRUE(fs::is_empty(scratch.file("tmp")));
+}
+
 // The bytes a writer gives for this preset, written beside the batch's output.
 std::string direct_output(const std::string& preset, const std::string& format, int size,
                           double gamma, const std::string& title) {
