@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "file_io.hpp"
+#include "fixtures/preset_folders.hpp"
 #include "look/full_look.hpp"
 #include "look/full_look_spline.hpp"
 #include "look/lattice.hpp"
@@ -581,22 +582,20 @@ TEST(FullLookTable, SlicesOfThreadsThatCannotStartAreStillComputed) {
 }
 
 TEST(FullLookTable, EveryCorpusPresetGivesAFiniteSmoothTable) {
-    const std::filesystem::path corpus = QUENMOOR_CORPUS_DIR;
-    if (!std::filesystem::is_directory(corpus)) {
-        GTEST_SKIP() << "no preset corpus at " << corpus;
-    }
-    int rendered = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-        Reading reading;
-        try {
-            reading = read_preset(read_file(entry.path().string()));
-        } catch (const Error&) {
-            continue;  // not well-formed: the classic look fails it too
+    for (const std::filesystem::path& folder : engine_testing::preset_folders()) {
+        int rendered = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            Reading reading;
+            try {
+                reading = read_preset(read_file(entry.path().string()));
+            } catch (const Error&) {
+                continue;  // not well-formed: the classic look fails it too
+            }
+            expect_finite_and_smooth(reading.settings, 0.3, entry.path().string());
+            ++rendered;
         }
-        expect_finite_and_smooth(reading.settings, 0.3, entry.path().filename().string());
-        ++rendered;
+        EXPECT_GT(rendered, 0) << folder;
     }
-    EXPECT_GT(rendered, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_io.hpp"
+#include "fixtures/preset_folders.hpp"
 #include "look/full_look.hpp"
 #include "sorvane/engine.hpp"
 
@@ -414,17 +415,16 @@ TEST(FullLookReader, UnparseableDocumentFailsAsInTheClassicLook) {
 }
 
 TEST(FullLookReader, ReadsEveryCorpusPresetTheClassicLookConverts) {
-    if (!std::filesystem::is_directory(QUENMOOR_CORPUS_DIR)) {
-        GTEST_SKIP() << "no preset corpus";
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(QUENMOOR_CORPUS_DIR)) {
-        const std::string text = read_file(entry.path().string());
-        try {
-            parse_xmp_params(text);
-        } catch (const Error&) {
-            continue;
+    for (const std::filesystem::path& folder : engine_testing::preset_folders()) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string text = read_file(entry.path().string());
+            try {
+                parse_xmp_params(text);
+            } catch (const Error&) {
+                continue;
+            }
+            EXPECT_NO_THROW(read_preset(text)) << entry.path();
         }
-        EXPECT_NO_THROW(read_preset(text)) << entry.path();
     }
 }
 
