@@ -210,6 +210,30 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
     }
     const int dark_largest = static_cast<int>(std::nearbyint(darkest_white * 4095.0));
     ASSERT_LT(dark_largest, 2048);
+    // Two warnings for one preset: what the full look leaves out, and its dark .3dl.
+    sorvane::replace_file(
+        (dir_ / "DarkClear.xmp").string(),
+        sorvane::style_testing::preset_xmp(R"(crs:Exposure2012="-5" crs:Clarity2012="30")"));
+    const sorvane::PresetLut dark_clear =
+        sorvane::preset_lut((dir_ / "DarkClear.xmp").string(), sorvane::Look::full, 2.2, 33);
+    double dark_clear_white = 0.0;
+    for (const sorvane::Rgb& entry : dark_clear.table) {
+        dark_clear_white = std::max({dark_clear_white, entry[0], entry[1], entry[2]});
+    }
+    const int dark_clear_largest = static_cast<int>(std::nearbyint(dark_clear_white * 4095.0));
+    ASSERT_LT(dark_clear_largest, 2048);
+    ASSERT_EQ(dark_clear.warning, clarity_warning);
+#ifndef _WIN32
+    // Each class of control characters beside the printable characters that bound it:
+    // C0 with its named escapes (tab, line feed) and its ends 0x01 and 0x1f, then
+    // space; DEL after '~'; C1 as UTF-8 (c2 80 to c2 9f), then the no-break space c2 a0.
+    fs::create_directories(dir_ / "controls");
+    sorvane::replace_file((dir_ / "controls" /
+                           "a\tb\nc\x01"
+                           "d\x1f e~\x7f f\xc2\x80g\xc2\x9fh\xc2\xa0i\xc3\xa9.xmp")
+                              .string(),
+                          "<x:xmpmeta");
+#endif
     using Files = std::optional<std::set<std::string>>;
 
     const struct {
@@ -291,6 +315,14 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
          "\\xe2\\x80\\xae" +
              std::string(79, 'p') + "… »\n",
          {{"Profile.cube"}}},
+        {{"{dir}/DarkClear.xmp", "{dir}/out", "--format", "3dl", "--look", "full", "--quiet"},
+         0,
+         "",
+         "Avertissement sur {dir}/DarkClear.xmp: " + *clarity_warning +
+             " ; la plus grande valeur du .3dl est " + std::to_string(dark_clear_largest) +
+             " sur 4095 : OpenColorIO, qui en déduit la profondeur, le lira trop clair ou le "
+             "refusera\n",
+         {{"DarkClear.3dl"}}},
         // Presets that fail: one line each on standard error, the batch goes on.
         {{"{dir}/mixed", "{dir}/out", "-v"},
          3,
@@ -304,6 +336,13 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
          3,
          "",
          "Erreur sur {dir}/odd/bad\\r\\x1b[2KTout est converti\\x7f.xmp: " + broken_failure + "\n",
+         {{}}},
+        {{"{dir}/controls", "{dir}/out", "--quiet"},
+         3,
+         "",
+         "Erreur sur {dir}/controls/"
+         "a\\tb\\nc\\x01d\\x1f e~\\x7f f\\xc2\\x80g\\xc2\\x9fh\xc2\xa0i\xc3\xa9.xmp: " +
+             broken_failure + "\n",
          {{}}},
 #endif
         // Failures of the batch itself name their path; a missing source creates nothing.
@@ -369,6 +408,38 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
          "",
          usage(std::string("--format : format inconnu \"PNG\", vouliez-vous dire \"hald\" ? ") +
                kFormatList),
+         std::nullopt},
+        // A suggestion up to two edits away, none from three.
+        {{"{dir}/in", "{dir}/out", "--format", "hxxd"},
+         2,
+         "",
+         usage(std::string("--format : format inconnu \"hxxd\", vouliez-vous dire \"hald\" ? ") +
+               kFormatList),
+         std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--format", "hxxx"},
+         2,
+         "",
+         usage(std::string("--format : format inconnu \"hxxx\" ") + kFormatList),
+         std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--look", "fuxx"},
+         2,
+         "",
+         usage("--look : rendu inconnu \"fuxx\", vouliez-vous dire \"full\" ? (classic, full)"),
+         std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--look", "fxxx"},
+         2,
+         "",
+         usage("--look : rendu inconnu \"fxxx\" (classic, full)"),
+         std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--verbxxe"},
+         2,
+         "",
+         usage("option inconnue \"--verbxxe\", vouliez-vous dire \"--verbose\" ?"),
+         std::nullopt},
+        {{"{dir}/in", "{dir}/out", "--vxrbxxe"},
+         2,
+         "",
+         usage("option inconnue \"--vxrbxxe\""),
          std::nullopt},
         {{"{dir}/in", "{dir}/out", "--format", "tiff"},
          2,

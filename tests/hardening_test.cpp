@@ -25,6 +25,7 @@
 
 #include "fixtures/engine_test_support.hpp"
 #include "sorvane/engine.hpp"
+#include "stop_signals.hpp"
 #include "style_test_support.hpp"
 
 extern char** environ;
@@ -222,8 +223,16 @@ TEST_F(HardeningTest, HostileFilesFailTheirPresetWithAClearMessage) {
         {"bad band.xmp", sorvane::style_testing::preset_xmp(R"(crs:HueAdjustmentRed="warm")"),
          "HueAdjustmentRed"},
         {"pipe.xmp", "", "ce n'est pas un fichier ordinaire", true},
-        {"huge.xmp", "", "au-delà de la limite de 16777216 octets", false,
-         std::uintmax_t{100} << 30},
+        // Refused from their size: the message names the whole size, which reading
+        // would only have known up to the limit.
+        {"huge.xmp", "",
+         "lecture refusée de " + (dir_ / "in" / "huge.xmp").string() +
+             " : 107374182400 octets, au-delà de la limite de 16777216 octets",
+         false, std::uintmax_t{100} << 30},
+        {"over.xmp", "",
+         "lecture refusée de " + (dir_ / "in" / "over.xmp").string() +
+             " : 16777217 octets, au-delà de la limite de 16777216 octets",
+         false, (std::uintmax_t{16} << 20) + 1},
         {"attributes.xmp", sorvane::style_testing::preset_xmp(attributes(20000)),
          "un élément porte 20001 attributs, au-delà de la limite de 2000"},
         {"spread attributes.xmp", spread, "ses éléments portent en tout 250"},
@@ -724,40 +733,99 @@ std::optional<std::set<std::string>> pack_entries(const fs::path& path) {
     return names;
 }
 
-// Two converters writing packs of one name into one folder at the same time, each
-// slowed down as it puts its pack in place: each ends well and the folder holds a
-// whole pack, that of whichever finished last.
-TEST_F(HardeningTest, TwoConvertersWritingOnePackNameLoseNeither) {
-    std::map<std::string, std::set<std::string>> entries_of;  // source → its pack's entries
-    for (const std::string source : {"first/in", "second/in"}) {
+// The bytes readable from a file descriptor, from its start.
+std::string read_through(int fd) {
+    std::string bytes;
+    char buffer[1 << 16];
+    for (ssize_t n = 0;
+         (n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()))) > 0;) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// A file and a style pack replaced by a second batch: a reader that opened them before
+// keeps reading the earlier bytes whole (each new one is a new file renamed into
+// place, never the old one rewritten), and the names then hold the new ones.
+TEST_F(HardeningTest, ReadersOfReplacedOutputsKeepTheEarlierBytesWhole) {
+    for (const auto& [source, contrast] : {std::pair{"first/in", "20"}, {"second/in", "-30"}}) {
         fs::create_directories(dir_ / source);
-        for (int i = 0; i < 20; ++i) {
-            const std::string base = source.substr(0, source.find('/')) + std::to_string(i);
-            sorvane::replace_file((dir_ / source / (base + ".xmp")).string(), kPreset);
-            entries_of[source].insert(base + ".costyle");
-        }
+        sorvane::replace_file(
+            (dir_ / source / "A.xmp").string(),
+            sorvane::style_testing::preset_xmp(std::string("crs:Contrast=\"") + contrast + "\""));
     }
+    sorvane::replace_file((dir_ / "second" / "in" / "B.xmp").string(), kPreset);
+    const std::vector<sorvane::FormatId> formats = {"cube33", "costylepack"};
+    ASSERT_TRUE(convert(dir_ / "first" / "in", dir_ / "out", formats).failures.empty());
+    const fs::path cube = dir_ / "out" / "A.cube";
     const fs::path pack = dir_ / "out" / "in.costylepack";
-    for (int round = 0; round < 3; ++round) {
-        std::vector<pid_t> converters;
-        for (const auto& [source, entries] : entries_of) {
-            converters.push_back(start_converter(
-                {(dir_ / source).string(), (dir_ / "out").string(), "--format", "costylepack"}, -1,
-                RLIM_INFINITY,
-                // With sanitizers the preloaded library comes before their runtime.
-                {"LD_PRELOAD=" QUENMOOR_SLOW_PACK_RENAME,
-                 "ASAN_OPTIONS=verify_asan_link_order=0"}));
+    const std::string old_cube = sorvane::read_file(cube.string());
+    const std::string old_pack = sorvane::read_file(pack.string());
+    const int cube_reader = open(cube.c_str(), O_RDONLY | O_CLOEXEC);
+    const int pack_reader = open(pack.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(cube_reader, 0);
+    ASSERT_GE(pack_reader, 0);
+
+    ASSERT_TRUE(convert(dir_ / "second" / "in", dir_ / "out", formats).failures.empty());
+    EXPECT_EQ(read_through(cube_reader), old_cube);
+    EXPECT_EQ(read_through(pack_reader), old_pack);
+    close(cube_reader);
+    close(pack_reader);
+    EXPECT_NE(sorvane::read_file(cube.string()), old_cube);
+    EXPECT_EQ(pack_entries(pack), (std::set<std::string>{"A.costyle", "B.costyle"}));
+    EXPECT_EQ(sorvane::engine_testing::entry_names(dir_ / "out"),
+              (std::set<std::string>{"A.cube", "B.cube", "in.costylepack"}));
+}
+
+// Ctrl-C or SIGTERM asks the converter to stop; a second one ends it at once, however
+// slow it is to stop. Raised by the process itself, each arrives before raise returns.
+TEST_F(HardeningTest, SecondStopSignalEndsTheProcessAtOnce) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            quenmoor::handle_stop_signals();
+            raise(signal);
+            if (!quenmoor::stop_requested() || quenmoor::stop_signal() != signal) {
+                _exit(1);
+            }
+            raise(signal);
+            _exit(2);
         }
-        for (const pid_t pid : converters) {
-            const int status = wait_for(pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        }
-        const auto entries = pack_entries(pack);
-        ASSERT_TRUE(entries.has_value()) << "round " << round << ": no whole pack";
-        EXPECT_TRUE(*entries == entries_of["first/in"] || *entries == entries_of["second/in"]);
-        EXPECT_EQ(sorvane::engine_testing::entry_names(dir_ / "out"),
-                  std::set<std::string>{"in.costylepack"});
+        const int status = wait_for(pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "signal " << signal << ": "
+            << (WIFEXITED(status) ? WEXITSTATUS(status) == 1 ? "the first one did not ask to stop"
+                                                             : "the second one did not end it"
+                                  : "ended by another signal");
     }
+}
+
+// Ctrl-C typed while a file is being written, the moment made certain by a library
+// that raises it once the first file is in place: the converter reports a stop, not
+// a failure, counts none, and leaves only the whole first file.
+TEST_F(HardeningTest, StopDuringAWriteIsReportedAsAStopNotAFailure) {
+    const TemporaryLocation tmp(dir_ / "tmp");
+    sorvane::replace_file((dir_ / "in" / "A.xmp").string(), kPreset);
+    ASSERT_TRUE(convert(dir_ / "in", dir_ / "clean", {"cube33", "cube65"}).failures.empty());
+    const std::string log = (dir_ / "log").string();
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int status = wait_for(start_converter(
+        {(dir_ / "in").string(), (dir_ / "out").string(), "--format", "cube33,cube65,costylepack"},
+        fd, RLIM_INFINITY,
+        // With sanitizers the preloaded library comes before their runtime.
+        {"LD_PRELOAD=" QUENMOOR_STOP_AT_RENAME, "QUENMOOR_STOP_AFTER=/A_33.cube",
+         "ASAN_OPTIONS=verify_asan_link_order=0"}));
+    close(fd);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(sorvane::read_file(log), "Presets convertis : 0, en échec : 0, dossier de sortie : " +
+                                           (dir_ / "out").string() + "\n");
+    EXPECT_EQ(sorvane::engine_testing::entry_names(dir_ / "out"),
+              std::set<std::string>{"A_33.cube"});
+    EXPECT_EQ(sorvane::read_file((dir_ / "out" / "A_33.cube").string()),
+              sorvane::read_file((dir_ / "clean" / "A_33.cube").string()));
+    EXPECT_TRUE(fs::is_empty(dir_ / "tmp")) << "a temporary style folder left behind";
 }
 
 // Two batches on two threads give exactly what they give one after the other.

@@ -13,6 +13,7 @@
 #include "batch/batch_support.hpp"
 #include "file_io.hpp"
 #include "fixtures/engine_test_support.hpp"
+#include "fixtures/preset_folders.hpp"
 #include "path_text.hpp"
 #include "sorvane/engine.hpp"
 #include "style_test_support.hpp"
@@ -235,6 +236,43 @@ TEST(Batch, EachPresetIsAnnouncedBeforeItsOutcomeAndCancellingStopsBetweenThem) 
     EXPECT_EQ(cut.total, 3u);
 }
 
+// A stop asked while a file is being written: the file goes, those finished stay, and
+// the batch reports a stop, not the preset's failure; no pack, no temporary folder.
+TEST(Batch, StopDuringAWriteIsNoFailure) {
+    ScratchFolder scratch;
+    write_preset(scratch.file("in/A.xmp"), R"(crs:Contrast="20")");
+    write_preset(scratch.file("in/B.xmp"), R"(crs:Contrast="-20")");
+    const engine_testing::ScopedVariable tmp(engine_testing::kTemporaryLocationVariable,
+                                             scratch.file("tmp/"));
+    const std::string out = scratch.file("out");
+    BatchOptions options;
+    options.formats = {"cube33", "cube65", "costylepack"};
+    // Asked between the pieces of a file: the second piece of the 65-point table
+    // (7 MB), once the first preset's 33-point one is in place.
+    int asked_since = 0;
+    std::string first;
+    options.cancel_requested = [&] {
+        for (const std::string& name : entry_names(out)) {
+            if (name.ends_with("_33.cube")) {
+                first = name;
+            }
+        }
+        return !first.empty() && ++asked_since >= 2;
+    };
+    std::vector<PresetOutcome> outcomes;
+    const BatchReport report = convert_presets(
+        scratch.file("in"), out, options,
+        [&](const PresetOutcome& o, std::size_t, std::size_t) { outcomes.push_back(o); });
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(report.failed, 0u);
+    EXPECT_EQ(report.done, 0u);
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_FALSE(report.style_pack.has_value());
+    ASSERT_FALSE(first.empty()) << "the stop came before the first file";
+    EXPECT_EQ(entry_names(out), std::set<std::string>{first});
+    EXPECT_TRUE(fs::is_empty(scratch.file("tmp")));
+}
+
 // The bytes a writer gives for this preset, written beside the batch's output.
 std::string direct_output(const std::string& preset, const std::string& format, int size,
                           double gamma, const std::string& title) {
@@ -420,72 +458,72 @@ TEST(Batch, PackOfARelativeFolderIsNamedAfterTheFolder) {
 // Real presets: each converts, or fails alone with its reason.
 
 TEST(Batch, CorpusPresetsConvertOrFailClearly) {
-    const fs::path corpus = QUENMOOR_CORPUS_DIR;
-    if (!fs::is_directory(corpus)) {
-        GTEST_SKIP() << corpus << " is absent";
-    }
-    ScratchFolder scratch;
-    const std::string out = scratch.file("out");
-    const std::vector<FormatId> formats{"cube33", "cube65", "3dl", "csp"};
-    std::set<std::string> seen;
-    const auto check = [&](const PresetOutcome& outcome, std::size_t, std::size_t) {
-        seen.insert(path_text(to_path(outcome.path).filename()));
-        std::optional<std::string> read_failure;
-        try {
-            load_xmp_params(outcome.path);
-        } catch (const Error& e) {
-            read_failure = e.what();
-        }
-        // Only reading may fail; a preset that reads must convert.
-        EXPECT_EQ(outcome.failure, read_failure) << outcome.path;
-        const std::string base = path_text(to_path(outcome.path).stem());
-        if (outcome.failure) {
-            EXPECT_FALSE(outcome.failure->empty());
+    for (const fs::path& corpus : engine_testing::preset_folders()) {
+        ScratchFolder scratch;
+        const std::string out = scratch.file("out");
+        const std::vector<FormatId> formats{"cube33", "cube65", "3dl", "csp"};
+        std::set<std::string> seen;
+        const auto check = [&](const PresetOutcome& outcome, std::size_t, std::size_t) {
+            seen.insert(path_text(to_path(outcome.path).filename()));
+            std::optional<std::string> read_failure;
+            try {
+                load_xmp_params(outcome.path);
+            } catch (const Error& e) {
+                read_failure = e.what();
+            }
+            // Only reading may fail; a preset that reads must convert.
+            EXPECT_EQ(outcome.failure, read_failure) << outcome.path;
+            const std::string base = path_text(to_path(outcome.path).stem());
+            if (outcome.failure) {
+                EXPECT_FALSE(outcome.failure->empty());
+                EXPECT_TRUE(entry_names(out).empty()) << outcome.path;
+                return;
+            }
+            const struct {
+                std::string name;
+                std::size_t header_lines;
+                std::size_t size;
+            } expected[] = {
+                {base + "_33.cube", 5, 33},
+                {base + "_65.cube", 5, 65},
+                {base + ".3dl", 3, 33},
+                {base + ".csp", 15, 33},
+            };
+            for (const auto& [name, header_lines, size] : expected) {
+                // Past the header only digits, points, spaces and line ends: no sign, nan or inf.
+                const std::string text = read_file(out + "/" + name);
+                std::size_t data_start = 0;
+                for (std::size_t line = 0; line < header_lines; ++line) {
+                    data_start = text.find(kEol, data_start) + kEol.size();
+                }
+                const std::string_view data = std::string_view(text).substr(data_start);
+                EXPECT_EQ(data.find_first_not_of("0123456789. \r\n"), std::string_view::npos)
+                    << name;
+                std::size_t line_ends = 0;
+                for (std::size_t at = data.find(kEol); at != std::string_view::npos;
+                     at = data.find(kEol, at + kEol.size())) {
+                    ++line_ends;
+                }
+                EXPECT_EQ(line_ends, size * size * size) << name;
+                EXPECT_TRUE(data.ends_with(kEol)) << name;
+                fs::remove(to_path(out + "/" + name));
+            }
             EXPECT_TRUE(entry_names(out).empty()) << outcome.path;
-            return;
-        }
-        const struct {
-            std::string name;
-            std::size_t header_lines;
-            std::size_t size;
-        } expected[] = {
-            {base + "_33.cube", 5, 33},
-            {base + "_65.cube", 5, 65},
-            {base + ".3dl", 3, 33},
-            {base + ".csp", 15, 33},
         };
-        for (const auto& [name, header_lines, size] : expected) {
-            // Past the header only digits, points, spaces and line ends: no sign, nan or inf.
-            const std::string text = read_file(out + "/" + name);
-            std::size_t data_start = 0;
-            for (std::size_t line = 0; line < header_lines; ++line) {
-                data_start = text.find(kEol, data_start) + kEol.size();
-            }
-            const std::string_view data = std::string_view(text).substr(data_start);
-            EXPECT_EQ(data.find_first_not_of("0123456789. \r\n"), std::string_view::npos) << name;
-            std::size_t line_ends = 0;
-            for (std::size_t at = data.find(kEol); at != std::string_view::npos;
-                 at = data.find(kEol, at + kEol.size())) {
-                ++line_ends;
-            }
-            EXPECT_EQ(line_ends, size * size * size) << name;
-            EXPECT_TRUE(data.ends_with(kEol)) << name;
-            fs::remove(to_path(out + "/" + name));
-        }
-        EXPECT_TRUE(entry_names(out).empty()) << outcome.path;
-    };
-    const BatchReport report = convert_presets(corpus.string(), out, {.formats = formats}, check);
+        const BatchReport report =
+            convert_presets(corpus.string(), out, {.formats = formats}, check);
 
-    std::set<std::string> presets;
-    for (const auto& entry : fs::directory_iterator(corpus)) {
-        const std::string name = entry.path().filename().string();
-        if (name.ends_with(".xmp")) {
-            presets.insert(name);
+        std::set<std::string> presets;
+        for (const auto& entry : fs::directory_iterator(corpus)) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".xmp")) {
+                presets.insert(name);
+            }
         }
+        EXPECT_EQ(seen, presets);
+        EXPECT_EQ(report.total, presets.size());
+        EXPECT_LT(report.failed, report.total);
     }
-    EXPECT_EQ(seen, presets);
-    EXPECT_EQ(report.total, presets.size());
-    EXPECT_LT(report.failed, report.total);
 }
 
 }  // namespace

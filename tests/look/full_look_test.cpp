@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "file_io.hpp"
+#include "fixtures/preset_folders.hpp"
 #include "look/full_look.hpp"
 #include "look/full_look_operators.hpp"
 #include "look/full_look_spline.hpp"
@@ -144,6 +154,26 @@ TEST(FullLookTable, NeutralSettingsGiveTheIdentity) {
                 });
             }
         }
+    }
+}
+
+// Settings that are not neutral send every entry through the decoding, the working
+// space and back, and the encoding, which the neutral ones skip. Too small to move
+// anything, they must give the input again in linear light, to the powers' relative
+// error of 1e-8 (docs/looks.md); the tone step is left out, its tables being sampled.
+TEST(FullLookTable, SettingsTooSmallToShowGiveTheInputThroughTheColourMaths) {
+    Settings tiny;
+    tiny.temperature = 1e-300;
+    tiny.saturation = 1e-300;
+    tiny.hsl[3].hue = 1e-300;
+    for (const double gamma : {2.2, 2.6}) {
+        for_each_entry(build_table(tiny, 33, gamma), 33, [&](const Rgb& entry, const Rgb& input) {
+            for (int ch = 0; ch < 3; ++ch) {
+                EXPECT_NEAR(std::pow(entry[ch], gamma), std::pow(input[ch], gamma), 1e-8)
+                    << "gamma " << gamma << ", input " << input[0] << " " << input[1] << " "
+                    << input[2];
+            }
+        });
     }
 }
 
@@ -499,6 +529,25 @@ TEST(PointCurve, PassesThroughItsPointsWithHandWorkedValues) {
     EXPECT_DOUBLE_EQ(spline(0.25), 0.421875);
     EXPECT_DOUBLE_EQ(spline(0.75), 0.921875);
     EXPECT_FALSE(spline.identity());
+
+    // Four points, spacings 0.1, 0.3 and 0.6: each row of the system pairs its own
+    // two intervals, 2(hᵢ₋₁ + hᵢ)·Mᵢ + hᵢ·Mᵢ₊₁ (+ hᵢ₋₁·Mᵢ₋₁) = 6(slopeᵢ − slopeᵢ₋₁):
+    //   0.8·M1 + 0.3·M2 = 6(5/3 − 5/2) = −5
+    //   0.3·M1 + 1.8·M2 = 6(5/12 − 5/3) = −7.5,  so M1 = −5, M2 = −10/3.
+    // At the middle of an interval a = b = 1/2 and S = (yᵢ + yᵢ₊₁)/2 − (Mᵢ + Mᵢ₊₁)·h²/16.
+    // The spline rises everywhere, as the curves of real presets do.
+    const PointCurve uneven(curve({{0.0, 0.0}, {0.1, 0.25}, {0.4, 0.75}, {1.0, 1.0}}));
+    const struct {
+        double x;
+        double y;
+    } worked[] = {{0.05, 0.128125},  // 0.125 + 5 · 0.01/16
+                  {0.25, 0.546875},  // 0.5 + (25/3) · 0.09/16
+                  {0.7, 0.95},       // 0.875 + (10/3) · 0.36/16
+                  {0.1, 0.25},
+                  {0.4, 0.75}};
+    for (const auto& [x, y] : worked) {
+        EXPECT_NEAR(uneven(x), y, 1e-12) << x;
+    }
 }
 
 TEST(PointCurve, KeepsThePointsAsWritten) {
@@ -616,41 +665,95 @@ TEST(FullLookTable, StrongSettingsStaySmoothAndThreadIndependent) {
     EXPECT_EQ(build_table(strong, 33, 2.2, 3), one);
 }
 
-TEST(FullLookTable, ValuesBeyondTheSlidersStayInRange) {
+// Sliders are clamped to their ranges and a value that is not a finite number counts
+// as neutral (docs/looks.md), so absurd values give the table of those they stand for.
+TEST(FullLookTable, ValuesBeyondTheSlidersActAsTheirBounds) {
     Settings absurd = strong_settings();
     absurd.exposure = 1e300;
     absurd.contrast = -1e300;
     absurd.temperature = std::nan("");
     absurd.vibrance = std::numeric_limits<double>::infinity();
     absurd.hsl[2].hue = 1e12;
-    absurd.grading.shadows.hue = -1e300;
+    absurd.hsl[4].saturation = -101.0;
+    absurd.grading.shadows.hue = -500.0;
+    absurd.grading.shadows.saturation = 250.0;
     absurd.grading.blending = std::numeric_limits<double>::infinity();
-    absurd.parametric.shadow_split = 90.0;
-    absurd.parametric.midtone_split = 10.0;
-    for (const Rgb& entry : build_table(absurd, 33, 2.2)) {
-        for (const double v : entry) {
-            ASSERT_TRUE(v >= 0.0 && v <= 1.0) << v;
+    Settings bounds = strong_settings();
+    bounds.exposure = 5.0;
+    bounds.contrast = -100.0;
+    bounds.temperature = 0.0;
+    bounds.vibrance = 0.0;
+    bounds.hsl[2].hue = 100.0;
+    bounds.hsl[4].saturation = -100.0;
+    bounds.grading.shadows.hue = 220.0;
+    bounds.grading.shadows.saturation = 100.0;
+    bounds.grading.blending = 50.0;
+    EXPECT_TRUE(build_table(absurd, kSize, 2.2) == build_table(bounds, kSize, 2.2));
+}
+
+// A thread that cannot start leaves its slices to the calling thread. Starting one
+// is made to fail for sure in a child process whose address space has room for the
+// table but not for another thread's stack.
+TEST(FullLookTable, SlicesOfThreadsThatCannotStartAreStillComputed) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no fork or address-space limit on Windows";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#else
+    const Settings strong = strong_settings();
+    const LutTable one = build_table(strong, 33, 2.2, 1);
+    enum : int { kSame = 0, kDifferent = 1, kThreadStarted = 2, kNoMemory = 3 };
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::size_t pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr || std::fscanf(statm, "%zu", &pages) != 1) {
+            _exit(kNoMemory);
+        }
+        std::fclose(statm);
+        // The table is 0.9 MB; a thread's stack takes 8 MiB of address space.
+        const rlim_t room = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4 << 20);
+        const rlimit limit{room, room};
+        setrlimit(RLIMIT_AS, &limit);
+        // Stacks of threads that ended are kept for new ones: these take them all.
+        std::vector<std::thread> holders;
+        try {
+            while (holders.size() < 1000) {
+                holders.emplace_back([] { pause(); });
+            }
+            _exit(kThreadStarted);
+        } catch (const std::system_error&) {
+        }
+        try {
+            _exit(build_table(strong, 33, 2.2, 3) == one ? kSame : kDifferent);
+        } catch (const std::bad_alloc&) {
+            _exit(kNoMemory);
         }
     }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), kSame)
+        << "1: another table, 2: a thread started under the limit, 3: no room for the table";
+#endif
 }
 
 TEST(FullLookTable, EveryCorpusPresetGivesAFiniteSmoothTable) {
-    const std::filesystem::path corpus = QUENMOOR_CORPUS_DIR;
-    if (!std::filesystem::is_directory(corpus)) {
-        GTEST_SKIP() << "no preset corpus at " << corpus;
-    }
-    int rendered = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-        Reading reading;
-        try {
-            reading = read_preset(read_file(entry.path().string()));
-        } catch (const Error&) {
-            continue;  // not well-formed: the classic look fails it too
+    for (const std::filesystem::path& folder : engine_testing::preset_folders()) {
+        int rendered = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            Reading reading;
+            try {
+                reading = read_preset(read_file(entry.path().string()));
+            } catch (const Error&) {
+                continue;  // not well-formed: the classic look fails it too
+            }
+            expect_finite_and_smooth(reading.settings, 0.3, entry.path().string());
+            ++rendered;
         }
-        expect_finite_and_smooth(reading.settings, 0.3, entry.path().filename().string());
-        ++rendered;
+        EXPECT_GT(rendered, 0) << folder;
     }
-    EXPECT_GT(rendered, 0);
 }
 
 // ---------------------------------------------------------------------------

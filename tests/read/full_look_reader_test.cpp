@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "file_io.hpp"
+#include "fixtures/preset_folders.hpp"
 #include "look/full_look.hpp"
 #include "read/full_look_curves.hpp"
 #include "sorvane/engine.hpp"
@@ -146,6 +151,30 @@ std::vector<SettingsCase> settings_cases() {
              s.grayscale = true;
              s.gray_mixer[0] = -20.0;
          }},
+        // One name twice keeps the first: across descriptions in document order, the
+        // attribute before an element, the first of two elements.
+        {"a name written twice keeps the first",
+         {document(description(R"(crs:Vibrance="5" crs:HueAdjustmentRed="-30")") +
+                   description(R"(crs:Vibrance="60" crs:HueAdjustmentRed="40")")),
+          preset(R"(crs:Vibrance="5" crs:HueAdjustmentRed="-30")",
+                 "<crs:Vibrance>60</crs:Vibrance><crs:HueAdjustmentRed>40</crs:HueAdjustmentRed>"),
+          preset("",
+                 "<crs:Vibrance>5</crs:Vibrance><crs:Vibrance>60</crs:Vibrance>"
+                 "<crs:HueAdjustmentRed>-30</crs:HueAdjustmentRed>"
+                 "<crs:HueAdjustmentRed>40</crs:HueAdjustmentRed>"),
+          document(description("", "<crs:Vibrance>5</crs:Vibrance>") +
+                   description(R"(crs:Vibrance="60" crs:HueAdjustmentRed="-30")") +
+                   description("", "<crs:HueAdjustmentRed>40</crs:HueAdjustmentRed>"))},
+         [](Settings& s) {
+             s.vibrance = 5.0;
+             s.hsl[0].hue = -30.0;
+         }},
+        {"a curve written twice keeps the first",
+         {document(description("", seq("ToneCurvePV2012", {"0, 10", "255, 240"})) +
+                   description("", seq("ToneCurvePV2012", {"0, 50", "255, 100"}))),
+          preset(R"(crs:ToneCurvePV2012="0, 10, 255, 240")",
+                 seq("ToneCurvePV2012", {"0, 50", "255, 100"}))},
+         [](Settings& s) { s.curves.master = parse_curve_points("0, 10, 255, 240"); }},
         {"colour profile is no conversion",
          {preset(R"(crs:ConvertToGrayscale="False")",
                  R"(<crs:Look><rdf:Description crs:Name="Adobe Color"/></crs:Look>)")},
@@ -162,6 +191,111 @@ TEST(FullLookReader, EquivalentSpellingsGiveTheSameSettings) {
                 << c.label << ", document " << i;
         }
     }
+}
+
+// Every name the full look reads, each set once to a value of its own, lands in its
+// own setting: a name stored into another's field shows as two settings wrong.
+TEST(FullLookReader, EveryNameReachesItsOwnSetting) {
+    using Field = std::function<double&(Settings&)>;
+    std::vector<std::pair<std::string, Field>> names = {
+        {"IncrementalTemperature", [](Settings& s) -> double& { return s.temperature; }},
+        {"IncrementalTint", [](Settings& s) -> double& { return s.tint; }},
+        {"Exposure2012", [](Settings& s) -> double& { return s.exposure; }},
+        {"Contrast2012", [](Settings& s) -> double& { return s.contrast; }},
+        {"Highlights2012", [](Settings& s) -> double& { return s.highlights; }},
+        {"Shadows2012", [](Settings& s) -> double& { return s.shadows; }},
+        {"Whites2012", [](Settings& s) -> double& { return s.whites; }},
+        {"Blacks2012", [](Settings& s) -> double& { return s.blacks; }},
+        {"ParametricShadows", [](Settings& s) -> double& { return s.parametric.shadows; }},
+        {"ParametricDarks", [](Settings& s) -> double& { return s.parametric.darks; }},
+        {"ParametricLights", [](Settings& s) -> double& { return s.parametric.lights; }},
+        {"ParametricHighlights", [](Settings& s) -> double& { return s.parametric.highlights; }},
+        {"ParametricShadowSplit", [](Settings& s) -> double& { return s.parametric.shadow_split; }},
+        {"ParametricMidtoneSplit",
+         [](Settings& s) -> double& { return s.parametric.midtone_split; }},
+        {"ParametricHighlightSplit",
+         [](Settings& s) -> double& { return s.parametric.highlight_split; }},
+        {"Saturation", [](Settings& s) -> double& { return s.saturation; }},
+        {"Vibrance", [](Settings& s) -> double& { return s.vibrance; }},
+        {"RedHue", [](Settings& s) -> double& { return s.calibration.red_hue; }},
+        {"RedSaturation", [](Settings& s) -> double& { return s.calibration.red_saturation; }},
+        {"GreenHue", [](Settings& s) -> double& { return s.calibration.green_hue; }},
+        {"GreenSaturation", [](Settings& s) -> double& { return s.calibration.green_saturation; }},
+        {"BlueHue", [](Settings& s) -> double& { return s.calibration.blue_hue; }},
+        {"BlueSaturation", [](Settings& s) -> double& { return s.calibration.blue_saturation; }},
+        {"ShadowTint", [](Settings& s) -> double& { return s.calibration.shadow_tint; }},
+        {"SplitToningShadowHue", [](Settings& s) -> double& { return s.grading.shadows.hue; }},
+        {"SplitToningShadowSaturation",
+         [](Settings& s) -> double& { return s.grading.shadows.saturation; }},
+        {"ColorGradeShadowLum", [](Settings& s) -> double& { return s.grading.shadows.luminance; }},
+        {"ColorGradeMidtoneHue", [](Settings& s) -> double& { return s.grading.midtones.hue; }},
+        {"ColorGradeMidtoneSat",
+         [](Settings& s) -> double& { return s.grading.midtones.saturation; }},
+        {"ColorGradeMidtoneLum",
+         [](Settings& s) -> double& { return s.grading.midtones.luminance; }},
+        {"SplitToningHighlightHue",
+         [](Settings& s) -> double& { return s.grading.highlights.hue; }},
+        {"SplitToningHighlightSaturation",
+         [](Settings& s) -> double& { return s.grading.highlights.saturation; }},
+        {"ColorGradeHighlightLum",
+         [](Settings& s) -> double& { return s.grading.highlights.luminance; }},
+        {"ColorGradeGlobalHue", [](Settings& s) -> double& { return s.grading.global.hue; }},
+        {"ColorGradeGlobalSat", [](Settings& s) -> double& { return s.grading.global.saturation; }},
+        {"ColorGradeGlobalLum", [](Settings& s) -> double& { return s.grading.global.luminance; }},
+        {"ColorGradeBlending", [](Settings& s) -> double& { return s.grading.blending; }},
+        {"SplitToningBalance", [](Settings& s) -> double& { return s.grading.balance; }},
+    };
+    // The bands in their documented order, Red … Magenta.
+    const std::array<std::string, 8> bands = {"Red",  "Orange", "Yellow", "Green",
+                                              "Aqua", "Blue",   "Purple", "Magenta"};
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        names.emplace_back("HueAdjustment" + bands[i],
+                           [i](Settings& s) -> double& { return s.hsl[i].hue; });
+        names.emplace_back("SaturationAdjustment" + bands[i],
+                           [i](Settings& s) -> double& { return s.hsl[i].saturation; });
+        names.emplace_back("LuminanceAdjustment" + bands[i],
+                           [i](Settings& s) -> double& { return s.hsl[i].luminance; });
+        names.emplace_back("GrayMixer" + bands[i],
+                           [i](Settings& s) -> double& { return s.gray_mixer[i]; });
+    }
+
+    // Values no setting holds by default (those end in .0), one per name.
+    std::string attributes;
+    Settings expected;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const double value = static_cast<double>(i) + 1.5;
+        char text[32];
+        const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
+        attributes += "crs:" + names[i].first + "=\"" + std::string(text, end) + "\" ";
+        names[i].second(expected) = value;
+    }
+    const std::array<std::pair<const char*, const char*>, 4> curves = {
+        {{"ToneCurvePV2012", "0, 10, 255, 240"},
+         {"ToneCurvePV2012Red", "0, 20, 255, 230"},
+         {"ToneCurvePV2012Green", "0, 30, 255, 220"},
+         {"ToneCurvePV2012Blue", "0, 40, 255, 210"}}};
+    for (const auto& [name, points] : curves) {
+        attributes += std::string("crs:") + name + "=\"" + points + "\" ";
+    }
+    expected.curves = {parse_curve_points(curves[0].second), parse_curve_points(curves[1].second),
+                       parse_curve_points(curves[2].second), parse_curve_points(curves[3].second)};
+    attributes += R"(crs:ConvertToGrayscale="True")";
+    expected.grayscale = true;
+    EXPECT_TRUE(read_preset(preset(attributes)).settings == expected);
+
+    // The colour-grading spellings of the split-toning names reach the same settings.
+    for (const auto& [split_toning, colour_grading] :
+         {std::pair{"SplitToningShadowHue", "ColorGradeShadowHue"},
+          {"SplitToningShadowSaturation", "ColorGradeShadowSat"},
+          {"SplitToningHighlightHue", "ColorGradeHighlightHue"},
+          {"SplitToningHighlightSaturation", "ColorGradeHighlightSat"},
+          {"SplitToningBalance", "ColorGradeBalance"}}) {
+        const std::string from = std::string("crs:") + split_toning + "=";
+        const std::size_t at = attributes.find(from);
+        ASSERT_NE(at, std::string::npos) << split_toning;
+        attributes.replace(at, from.size(), std::string("crs:") + colour_grading + "=");
+    }
+    EXPECT_TRUE(read_preset(preset(attributes)).settings == expected);
 }
 
 // ---------------------------------------------------------------------------
@@ -326,17 +460,16 @@ TEST(FullLookReader, UnparseableDocumentFailsAsInTheClassicLook) {
 }
 
 TEST(FullLookReader, ReadsEveryCorpusPresetTheClassicLookConverts) {
-    if (!std::filesystem::is_directory(QUENMOOR_CORPUS_DIR)) {
-        GTEST_SKIP() << "no preset corpus";
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(QUENMOOR_CORPUS_DIR)) {
-        const std::string text = read_file(entry.path().string());
-        try {
-            parse_xmp_params(text);
-        } catch (const Error&) {
-            continue;
+    for (const std::filesystem::path& folder : engine_testing::preset_folders()) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string text = read_file(entry.path().string());
+            try {
+                parse_xmp_params(text);
+            } catch (const Error&) {
+                continue;
+            }
+            EXPECT_NO_THROW(read_preset(text)) << entry.path();
         }
-        EXPECT_NO_THROW(read_preset(text)) << entry.path();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "file_io.hpp"
 #include "fixtures/engine_test_support.hpp"
 #include "look/full_look.hpp"
+#include "fixtures/preset_folders.hpp"
 #include "path_text.hpp"
 #include "sorvane/engine.hpp"
 #include "style_test_support.hpp"
@@ -511,43 +512,44 @@ TEST_F(StylePackBatch, LongEntryNamesFitThePackAndAnOutputNameThatCannotFailsFir
 }
 
 TEST_F(StylePackBatch, CorpusThroughEveryFormat) {
-    const fs::path corpus = QUENMOOR_CORPUS_DIR;
-    if (!fs::is_directory(corpus)) {
-        GTEST_SKIP() << "no preset corpus at " << corpus;
-    }
     std::vector<FormatId> every_format;
     for (const OutputFormat& format : output_formats()) {
         every_format.emplace_back(format.id);
     }
+    for (const fs::path& corpus : engine_testing::preset_folders()) {
+        fs::remove_all(to_path(out_));
+        order_.clear();
 
-    const std::time_t before = std::time(nullptr);
-    const BatchReport report = run(corpus.string(), every_format);
-    const std::time_t after = std::time(nullptr);
+        const std::time_t before = std::time(nullptr);
+        const BatchReport report = run(corpus.string(), every_format);
+        const std::time_t after = std::time(nullptr);
 
-    ASSERT_GT(report.total, 0u);
-    std::vector<std::string> converted;
-    for (const PresetOutcome& o : order_) {
-        if (o.failure) {
-            continue;
+        ASSERT_GT(report.total, 0u);
+        std::vector<std::string> converted;
+        for (const PresetOutcome& o : order_) {
+            if (o.failure) {
+                continue;
+            }
+            const std::string base = path_text(to_path(o.path).stem());
+            converted.push_back(base + ".costyle");
+            const std::string style = read_file(output(base + ".costyle"));
+            EXPECT_TRUE(
+                is_style_created_between(style, load_xmp_params(o.path), base, before, after))
+                << o.path;
+            EXPECT_EQ(style_name_of(style), base) << style;
+            EXPECT_TRUE(fs::is_regular_file(to_path(output(base + ".3dl")))) << o.path;
+            EXPECT_TRUE(fs::is_regular_file(to_path(output(base + ".csp")))) << o.path;
         }
-        const std::string base = path_text(to_path(o.path).stem());
-        converted.push_back(base + ".costyle");
-        const std::string style = read_file(output(base + ".costyle"));
-        EXPECT_TRUE(is_style_created_between(style, load_xmp_params(o.path), base, before, after))
-            << o.path;
-        EXPECT_EQ(style_name_of(style), base) << style;
-        EXPECT_TRUE(fs::is_regular_file(to_path(output(base + ".3dl")))) << o.path;
-        EXPECT_TRUE(fs::is_regular_file(to_path(output(base + ".csp")))) << o.path;
-    }
-    EXPECT_EQ(converted.size(), report.total - report.failed);
+        EXPECT_EQ(converted.size(), report.total - report.failed);
 
-    const std::vector<Entry> entries =
-        read_archive(output(corpus.filename().string() + ".costylepack"));
-    EXPECT_EQ(names(entries), converted);
-    for (const Entry& e : entries) {
-        EXPECT_EQ(style_name_of(e.content), path_text(to_path(e.name).stem())) << e.content;
+        const std::vector<Entry> entries =
+            read_archive(output(corpus.filename().string() + ".costylepack"));
+        EXPECT_EQ(names(entries), converted);
+        for (const Entry& e : entries) {
+            EXPECT_EQ(style_name_of(e.content), path_text(to_path(e.name).stem())) << e.content;
+        }
+        EXPECT_TRUE(temporary_folders().empty());
     }
-    EXPECT_TRUE(temporary_folders().empty());
 }
 
 // Equal names in different folders: each output lands in its own subfolder, and the

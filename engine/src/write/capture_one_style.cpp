@@ -77,7 +77,7 @@ std::string master_curve(const Settings& s) {
     if (folded_tone_neutral(s)) {
         return points_text(s.curves.master);
     }
-    const full_look::NaturalSpline master(s.curves.master.value_or(CurvePoints{}));
+    const full_look::PointCurve master(s.curves.master.value_or(CurvePoints{}));
     std::vector<std::string> pairs;
     for (int i = 0; i <= kCurveSteps; ++i) {
         const double x = static_cast<double>(i) / kCurveSteps;
