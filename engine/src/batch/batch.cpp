@@ -12,8 +12,10 @@
 #include <variant>
 
 #include "batch/batch_support.hpp"
+#include "batch/footage_outputs.hpp"
 #include "batch/style_steps.hpp"
 #include "file_io.hpp"
+#include "look/footage_table.hpp"
 #include "look/full_look.hpp"
 #include "path_text.hpp"
 #include "read/xml_document.hpp"
@@ -130,9 +132,10 @@ PresetReading read_preset(const std::string& path, Look look) {
     return {std::move(reading.style), std::move(reading.settings), std::move(reading.warning)};
 }
 
-Lattice lattice_for(const PresetReading& preset, int size, double gamma) {
+Lattice lattice_for(const PresetReading& preset, int size, double gamma,
+                    const video::InputSpaceRow* space) {
     if (preset.full) {
-        return WholeTable{full_look::build_table(*preset.full, size, gamma), size};
+        return WholeTable{video::footage_table(*preset.full, space, size, gamma), size};
     }
     return synthesise_lut(preset.style, size, gamma);
 }
@@ -147,7 +150,7 @@ void add_warning(std::optional<std::string>& warnings, const std::optional<std::
 // Adds each file to the outcome's written files once it is in place, so a failure
 // keeps the earlier ones listed, and to its warnings what readers may get wrong in it.
 void write_lut_files(const PresetReading& preset, const BatchOptions& options,
-                     const std::string& output_folder, const std::string& base,
+                     const std::string& output_folder, const FootageOutput& footage,
                      PresetOutcome& outcome) {
     // Each lattice size is computed once and serves every format of that size: a
     // full-look table costs a render per entry.
@@ -160,11 +163,11 @@ void write_lut_files(const PresetReading& preset, const BatchOptions& options,
         const int size = row.format.lattice_size;
         auto [lattice, added] = lattices.try_emplace(size);
         if (added) {
-            lattice->second = lattice_for(preset, size, options.gamma);
+            lattice->second = lattice_for(preset, size, options.gamma, footage.space);
         }
         const std::string path =
-            join_path(output_folder, output_file_name(row.format, base, options.formats));
-        row.write(path, lattice->second, base);
+            join_path(output_folder, output_file_name(row.format, footage.base, options.formats));
+        row.write(path, lattice->second, {footage.title, footage.note});
         outcome.written.push_back(path);
         if (row.misread != nullptr) {
             add_warning(outcome.warning, row.misread(lattice->second));
@@ -205,6 +208,7 @@ std::string pack_entry_name(const fs::path& subfolder, const std::string& base) 
 BatchReport convert_presets(const std::string& input_path, const std::string& output_folder,
                             const BatchOptions& options, const PresetObserver& on_preset) {
     check_request(options.gamma, options.formats);
+    video::check_input_spaces(options.input_spaces, options.look);
     const PresetList list = list_presets(input_path, options.recursive);
     create_output_folder(output_folder);
     if (list.presets.empty()) {
@@ -231,11 +235,19 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
         try {
             const PresetReading preset = read_preset(path, options.look);
             outcome.warning = preset.warning;
+            const std::vector<FootageOutput> footage = footage_outputs(options.input_spaces, base);
             claim_output_name(output_names, join_path(folder, base), path);
+            for (const FootageOutput& one : footage) {
+                if (one.base != base) {
+                    claim_output_name(output_names, join_path(folder, one.base), path);
+                }
+            }
             if (!subfolder.empty()) {
                 create_output_folder(folder);
             }
-            write_lut_files(preset, options, folder, base, outcome);
+            for (const FootageOutput& one : footage) {
+                write_lut_files(preset, options, folder, one, outcome);
+            }
             styles.write_preset(preset.style, folder, base, pack_entry_name(subfolder, base),
                                 outcome.written);
         } catch (const std::bad_alloc&) {
@@ -271,10 +283,16 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
     return report;
 }
 
-PresetLut preset_lut(const std::string& path, Look look, double gamma, int size) {
+PresetLut preset_lut(const std::string& path, Look look, double gamma, int size,
+                     std::string_view input_space) {
     check_request(gamma, {});
+    const video::InputSpaceRow* space = nullptr;
+    if (!input_space.empty()) {
+        video::check_input_spaces({std::string(input_space)}, look);
+        space = &video::input_space(input_space);
+    }
     const PresetReading preset = read_preset(path, look);
-    Lattice lattice = lattice_for(preset, size, gamma);
+    Lattice lattice = lattice_for(preset, size, gamma, space);
     if (auto* whole = std::get_if<WholeTable>(&lattice)) {
         return {std::move(whole->entries), preset.warning};
     }

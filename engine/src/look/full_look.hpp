@@ -95,5 +95,9 @@ Reading read_preset(std::string_view document);
 LutTable build_table(const Settings& settings, int size, double gamma);
 // The same on at most `threads` threads; the table does not depend on their number.
 LutTable build_table(const Settings& settings, int size, double gamma, unsigned threads);
+// The same for inputs decoded elsewhere (a camera's footage): decoded[i] is entry i's
+// linear image RGB, in lattice order; the outputs are encoded with `gamma`.
+LutTable build_table(const Settings& settings, const LutTable& decoded, int size, double gamma,
+                     unsigned threads);
 
 }  // namespace sorvane::full_look

@@ -98,25 +98,17 @@ void for_each_slice(int size, unsigned threads, const Slice& slice) {
     }
 }
 
-}  // namespace
-
-LutTable build_table(const Settings& settings, int size, double gamma, unsigned threads) {
-    check_lut_size(size);
-    const Pipeline pipeline = prepare(settings);
-    if (pipeline.neutral()) {
-        return generate_identity_grid(size);
-    }
-    std::vector<double> decoded(static_cast<std::size_t>(size));
-    for (int k = 0; k < size; ++k) {
-        decoded[k] = std::pow(lattice_value(k, size), gamma);
-    }
+// Renders the entry whose linear input input(r, g, b) gives, for every entry.
+template <class Input>
+LutTable render_lattice(const Pipeline& pipeline, int size, double gamma, unsigned threads,
+                        const Input& input) {
     const PowerFunction encode(1.0 / gamma);
     const auto n = static_cast<std::size_t>(size);
     LutTable table(n * n * n);
     const auto slice = [&](int b) {
         for (int g = 0; g < size; ++g) {
             for (int r = 0; r < size; ++r) {
-                const Rgb out = render(pipeline, {decoded[r], decoded[g], decoded[b]});
+                const Rgb out = render(pipeline, input(r, g, b));
                 Rgb& entry = table[(b * n + g) * n + r];
                 for (int k = 0; k < 3; ++k) {
                     // The comparison form sends NaN to 0 as well.
@@ -129,6 +121,34 @@ LutTable build_table(const Settings& settings, int size, double gamma, unsigned 
         static_cast<unsigned>(std::clamp<std::size_t>(table.size() / kEntriesPerThread, 1, n));
     for_each_slice(size, std::clamp(threads, 1u, most), slice);
     return table;
+}
+
+}  // namespace
+
+LutTable build_table(const Settings& settings, int size, double gamma, unsigned threads) {
+    check_lut_size(size);
+    const Pipeline pipeline = prepare(settings);
+    if (pipeline.neutral()) {
+        return generate_identity_grid(size);
+    }
+    std::vector<double> decoded(static_cast<std::size_t>(size));
+    for (int k = 0; k < size; ++k) {
+        decoded[k] = std::pow(lattice_value(k, size), gamma);
+    }
+    return render_lattice(pipeline, size, gamma, threads, [&](int r, int g, int b) {
+        return Rgb{decoded[r], decoded[g], decoded[b]};
+    });
+}
+
+LutTable build_table(const Settings& settings, const LutTable& decoded, int size, double gamma,
+                     unsigned threads) {
+    check_lut_size(size);
+    const auto n = static_cast<std::size_t>(size);
+    if (decoded.size() != n * n * n) {
+        throw Error("table d'entrée de taille inattendue");
+    }
+    return render_lattice(prepare(settings), size, gamma, threads,
+                          [&](int r, int g, int b) { return decoded[(b * n + g) * n + r]; });
 }
 
 LutTable build_table(const Settings& settings, int size, double gamma) {

@@ -20,10 +20,15 @@ void pass_lattice(const Lattice& lattice, const Write& write) {
     }
 }
 
-void cube(const std::string& path, const Lattice& lattice, std::string_view title) {
-    pass_lattice(lattice, [&](const auto&... lut) { write_cube(path, lut..., title); });
+void cube(const std::string& path, const Lattice& lattice, const LutLabel& label) {
+    if (const auto* lut = std::get_if<SeparableLut>(&lattice)) {
+        write_cube(path, *lut, label.title);
+        return;
+    }
+    const WholeTable& table = std::get<WholeTable>(lattice);
+    write_cube(path, table.entries, table.size, label.title, 0.0, 1.0, label.note);
 }
-void three_dl(const std::string& path, const Lattice& lattice, std::string_view) {
+void three_dl(const std::string& path, const Lattice& lattice, const LutLabel&) {
     pass_lattice(lattice, [&](const auto&... lut) { write_3dl(path, lut...); });
 }
 // OpenColorIO infers a .3dl's bit depth from its largest value, allowing up to twice
@@ -40,10 +45,10 @@ std::optional<std::string> dim_three_dl(const Lattice& lattice) {
            " sur 4095 : OpenColorIO, qui en déduit la profondeur, le lira trop clair ou le "
            "refusera";
 }
-void csp(const std::string& path, const Lattice& lattice, std::string_view) {
+void csp(const std::string& path, const Lattice& lattice, const LutLabel&) {
     pass_lattice(lattice, [&](const auto&... lut) { write_csp(path, lut...); });
 }
-void hald(const std::string& path, const Lattice& lattice, std::string_view) {
+void hald(const std::string& path, const Lattice& lattice, const LutLabel&) {
     pass_lattice(lattice, [&](const auto&... lut) { write_hald(path, lut...); });
 }
 
