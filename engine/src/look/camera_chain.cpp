@@ -3,6 +3,7 @@
 // chain a colourist gets from OpenColorIO's own transforms.
 #include <OpenColorIO/OpenColorIO.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "look/input_spaces.hpp"
@@ -119,14 +120,18 @@ std::vector<Rgb> camera_to_aces(const Camera& camera, std::span<const Rgb> codes
     return run(aces_group(camera), through(camera.formulas.decode, codes));
 }
 
+std::vector<Rgb> camera_display_codes(const Camera& camera, std::span<const Rgb> codes) {
+    return run(display_group(camera), through(camera.formulas.decode, codes));
+}
+
 LutTable camera_lattice(const Camera& camera, int size) {
     check_lut_size(size);
-    LutTable display =
-        run(display_group(camera), through(camera.formulas.decode, generate_identity_grid(size)));
-    // The display's codes, decoded as BT.1886 shows them (the sign kept below black).
+    LutTable display = camera_display_codes(camera, generate_identity_grid(size));
+    // The display's codes, limited to the signal a Rec.709 LUT receives (the output
+    // transform overshoots white on saturated colours), decoded as BT.1886 shows them.
     for (Rgb& entry : display) {
         for (double& v : entry) {
-            v = std::copysign(std::pow(std::abs(v), kBt1886Gamma), v);
+            v = std::pow(std::clamp(v, 0.0, 1.0), kBt1886Gamma);
         }
     }
     return display;

@@ -21,6 +21,10 @@ std::vector<Rgb> camera_to_aces(const Camera&, std::span<const Rgb>) {
     refuse();
 }
 
+std::vector<Rgb> camera_display_codes(const Camera&, std::span<const Rgb>) {
+    refuse();
+}
+
 LutTable camera_lattice(const Camera&, int) {
     refuse();
 }

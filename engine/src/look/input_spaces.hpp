@@ -57,6 +57,8 @@ const InputSpaceRow* find_input_space(std::string_view id);
 // Throws Error in a build without OpenColorIO, which the camera spaces need.
 void check_camera_support();
 
+// Codes → the Rec.709/BT.1886 codes of their display rendering, for each triple.
+std::vector<Rgb> camera_display_codes(const Camera& camera, std::span<const Rgb> codes);
 // Every lattice entry of the camera's codes (red fastest) after the display
 // rendering, as linear Rec.709 RGB (BT.1886 decoded). Throws Error without
 // OpenColorIO or when OpenColorIO fails.
