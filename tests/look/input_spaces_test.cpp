@@ -22,6 +22,21 @@ using style_testing::ScratchFolder;
 using style_testing::write_preset;
 namespace fs = std::filesystem;
 
+// The camera spaces need OpenColorIO, which a build may leave out.
+bool cameras_built() {
+    try {
+        check_camera_support();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+#define SKIP_WITHOUT_CAMERAS()                        \
+    if (!cameras_built()) {                           \
+        GTEST_SKIP() << "construit sans OpenColorIO"; \
+    }
+
 const Camera& camera_of(std::string_view id) {
     return *input_space(id).camera;
 }
@@ -64,6 +79,7 @@ full_look::Settings example_settings(const std::string& name) {
 // Each camera's decoding at the codes its document publishes: 18 % grey, and the
 // code of linear black. A grey stays grey in ACES2065-1, so its green is enough.
 TEST(InputSpaces, CameraCurvesMeetTheirPublishedCodes) {
+    SKIP_WITHOUT_CAMERAS();
     const struct {
         std::string_view id;
         double code;
@@ -98,6 +114,7 @@ LutTable display_codes(std::string_view id, int size) {
 // A camera LUT is the camera's display rendering followed by the Rec.709 LUT of the
 // same preset: so it is, up to the interpolation of the Rec.709 LUT between entries.
 TEST(InputSpaces, ALookOnCameraFootageIsTheRec709LookAfterTheCameraChain) {
+    SKIP_WITHOUT_CAMERAS();
     const full_look::Settings settings = example_settings("Warm Fade");
     constexpr int kFine = 65;
     constexpr int kCoarse = 9;
@@ -121,6 +138,7 @@ TEST(InputSpaces, ALookOnCameraFootageIsTheRec709LookAfterTheCameraChain) {
 // The window's preview: the photograph encoded into a camera's codes comes back
 // through the camera's display rendering as the Rec.709 codes of the photograph.
 TEST(InputSpaces, FootageOfAPhotographComesBackThroughTheCameraChain) {
+    SKIP_WITHOUT_CAMERAS();
     const std::vector<Rgb> photo{
         {0.0, 0.0, 0.0}, {0.5, 0.5, 0.5}, {0.8, 0.4, 0.2}, {0.1, 0.6, 0.9}, {0.95, 0.95, 0.9}};
     const std::vector<Rgb> rec709 = footage_of_photograph("rec709", photo);
@@ -149,6 +167,7 @@ std::string file_text(const std::string& path) {
 }
 
 TEST(InputSpaces, SeveralSpacesNameEachFileAndItsHeader) {
+    SKIP_WITHOUT_CAMERAS();
     ScratchFolder scratch;
     write_preset(scratch.file("in/Look.xmp"), R"(crs:Saturation="30")");
     BatchOptions options;
@@ -177,14 +196,20 @@ TEST(InputSpaces, SeveralSpacesNameEachFileAndItsHeader) {
 TEST(InputSpaces, RequestsTheLookCannotServeFailBeforeAnyFile) {
     ScratchFolder scratch;
     write_preset(scratch.file("in/Look.xmp"), "");
-    const struct {
+    struct Case {
         Look look;
         std::string space;
         std::string message;
-    } cases[] = {
+    };
+    std::vector<Case> cases{
         {Look::classic, "slog3", "L'espace d'entrée slog3 demande le rendu full"},
         {Look::full, "slog2", "Espace d'entrée inconnu : slog2"},
     };
+    if (!cameras_built()) {
+        cases.push_back({Look::full, "logc4",
+                         "les espaces d'entrée des caméras demandent OpenColorIO, absent de "
+                         "cette version du programme ; rec709 reste disponible"});
+    }
     for (const auto& c : cases) {
         BatchOptions options;
         options.look = c.look;
