@@ -207,7 +207,7 @@ TEST(InputSpaces, RequestsTheLookCannotServeFailBeforeAnyFile) {
     };
     if (!cameras_built()) {
         cases.push_back({Look::full, "logc4",
-                         "les espaces d'entrée des caméras demandent OpenColorIO, absent de "
+                         "Les espaces d'entrée des caméras demandent OpenColorIO, absent de "
                          "cette version du programme ; rec709 reste disponible"});
     }
     for (const auto& c : cases) {

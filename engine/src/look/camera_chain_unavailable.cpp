@@ -7,7 +7,7 @@ namespace {
 
 [[noreturn]] void refuse() {
     throw Error(
-        "les espaces d'entrée des caméras demandent OpenColorIO, absent de cette version du "
+        "Les espaces d'entrée des caméras demandent OpenColorIO, absent de cette version du "
         "programme ; rec709 reste disponible");
 }
 
