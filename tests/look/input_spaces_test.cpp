@@ -103,12 +103,13 @@ TEST(InputSpaces, CameraCurvesMeetTheirPublishedCodes) {
 }
 
 TEST(InputSpaces, Rec709WithAnEmptyPresetIsTheIdentity) {
-    EXPECT_EQ(footage_table({}, &input_space("rec709"), 17, 2.2), generate_identity_grid(17));
+    EXPECT_EQ(FootageTables().table({}, &input_space("rec709"), 17, 2.2),
+              generate_identity_grid(17));
 }
 
 // What a camera's footage shows through an empty preset: Rec.709/BT.1886 codes.
 LutTable display_codes(std::string_view id, int size) {
-    return footage_table({}, &input_space(id), size, 2.2);
+    return FootageTables().table({}, &input_space(id), size, 2.2);
 }
 
 // A camera LUT is the camera's display rendering followed by the Rec.709 LUT of the
@@ -118,13 +119,13 @@ TEST(InputSpaces, ALookOnCameraFootageIsTheRec709LookAfterTheCameraChain) {
     const full_look::Settings settings = example_settings("Warm Fade");
     constexpr int kFine = 65;
     constexpr int kCoarse = 9;
-    const LutTable rec709 = footage_table(settings, &input_space("rec709"), kFine, 2.2);
+    const LutTable rec709 = FootageTables().table(settings, &input_space("rec709"), kFine, 2.2);
     for (const InputSpaceRow& row : input_space_rows()) {
         if (!row.camera) {
             continue;
         }
         const LutTable chain = display_codes(row.space.id, kCoarse);
-        const LutTable camera = footage_table(settings, &row, kCoarse, 2.2);
+        const LutTable camera = FootageTables().table(settings, &row, kCoarse, 2.2);
         double worst = 0.0;
         for (std::size_t i = 0; i < camera.size(); ++i) {
             worst =

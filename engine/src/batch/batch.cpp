@@ -133,9 +133,9 @@ PresetReading read_preset(const std::string& path, Look look) {
 }
 
 Lattice lattice_for(const PresetReading& preset, int size, double gamma,
-                    const video::InputSpaceRow* space) {
+                    const video::InputSpaceRow* space, video::FootageTables& tables) {
     if (preset.full) {
-        return WholeTable{video::footage_table(*preset.full, space, size, gamma), size};
+        return WholeTable{tables.table(*preset.full, space, size, gamma), size};
     }
     return synthesise_lut(preset.style, size, gamma);
 }
@@ -151,7 +151,7 @@ void add_warning(std::optional<std::string>& warnings, const std::optional<std::
 // keeps the earlier ones listed, and to its warnings what readers may get wrong in it.
 void write_lut_files(const PresetReading& preset, const BatchOptions& options,
                      const std::string& output_folder, const FootageOutput& footage,
-                     PresetOutcome& outcome) {
+                     video::FootageTables& tables, PresetOutcome& outcome) {
     // Each lattice size is computed once and serves every format of that size: a
     // full-look table costs a render per entry.
     std::map<int, Lattice> lattices;
@@ -163,7 +163,7 @@ void write_lut_files(const PresetReading& preset, const BatchOptions& options,
         const int size = row.format.lattice_size;
         auto [lattice, added] = lattices.try_emplace(size);
         if (added) {
-            lattice->second = lattice_for(preset, size, options.gamma, footage.space);
+            lattice->second = lattice_for(preset, size, options.gamma, footage.space, tables);
         }
         const std::string path =
             join_path(output_folder, output_file_name(row.format, footage.base, options.formats));
@@ -217,6 +217,7 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
     const StopCheckScope stop_check(options.cancel_requested);
     StyleSteps styles(options.formats, join_path(output_folder, list.batch_name + ".costylepack"));
     std::map<std::string, std::string> output_names;
+    video::FootageTables footage_tables;
 
     BatchReport report;
     report.total = list.presets.size();
@@ -246,7 +247,7 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
                 create_output_folder(folder);
             }
             for (const FootageOutput& one : footage) {
-                write_lut_files(preset, options, folder, one, outcome);
+                write_lut_files(preset, options, folder, one, footage_tables, outcome);
             }
             styles.write_preset(preset.style, folder, base, pack_entry_name(subfolder, base),
                                 outcome.written);
@@ -292,7 +293,8 @@ PresetLut preset_lut(const std::string& path, Look look, double gamma, int size,
         space = &video::input_space(input_space);
     }
     const PresetReading preset = read_preset(path, look);
-    Lattice lattice = lattice_for(preset, size, gamma, space);
+    video::FootageTables tables;
+    Lattice lattice = lattice_for(preset, size, gamma, space, tables);
     if (auto* whole = std::get_if<WholeTable>(&lattice)) {
         return {std::move(whole->entries), preset.warning};
     }

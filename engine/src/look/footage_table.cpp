@@ -29,16 +29,20 @@ const InputSpaceRow& input_space(std::string_view id) {
     return *row;
 }
 
-LutTable footage_table(const full_look::Settings& settings, const InputSpaceRow* space, int size,
-                       double gamma) {
+LutTable FootageTables::table(const full_look::Settings& settings, const InputSpaceRow* space,
+                              int size, double gamma) {
     if (space == nullptr) {
         return full_look::build_table(settings, size, gamma);
     }
     if (!space->camera) {
         return full_look::build_table(settings, size, kBt1886Gamma);
     }
-    return full_look::build_table(settings, camera_lattice(*space->camera, size), size,
-                                  kBt1886Gamma, std::thread::hardware_concurrency());
+    auto [decoded, added] = decoded_.try_emplace({space, size});
+    if (added) {
+        decoded->second = camera_lattice(*space->camera, size);
+    }
+    return full_look::build_table(settings, decoded->second, size, kBt1886Gamma,
+                                  std::thread::hardware_concurrency());
 }
 
 }  // namespace sorvane::video

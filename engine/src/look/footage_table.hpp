@@ -2,7 +2,9 @@
 // with input spaces goes through first.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "look/full_look.hpp"
@@ -17,9 +19,18 @@ void check_input_spaces(const std::vector<std::string>& ids, Look look);
 // The row of id; throws Error when id names no input space.
 const InputSpaceRow& input_space(std::string_view id);
 
-// The table of the settings for footage of the space; without one, for images
-// encoded with gamma, as the full look always was.
-LutTable footage_table(const full_look::Settings& settings, const InputSpaceRow* space, int size,
-                       double gamma);
+// Full-look tables for footage. A camera's decoded lattice does not depend on the
+// preset and costs a pass through OpenColorIO, so a batch keeps one of these and
+// each space and size is decoded once.
+class FootageTables {
+public:
+    // The table of the settings for footage of the space; without one, for images
+    // encoded with gamma, as the full look always was.
+    LutTable table(const full_look::Settings& settings, const InputSpaceRow* space, int size,
+                   double gamma);
+
+private:
+    std::map<std::pair<const InputSpaceRow*, int>, LutTable> decoded_;
+};
 
 }  // namespace sorvane::video
