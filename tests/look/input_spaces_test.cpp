@@ -173,21 +173,28 @@ TEST(InputSpaces, SeveralSpacesNameEachFileAndItsHeader) {
     write_preset(scratch.file("in/Look.xmp"), R"(crs:Saturation="30")");
     BatchOptions options;
     options.look = Look::full;
-    options.formats = {"cube33", "costyle"};
+    options.formats = {"cube33", "csp", "costyle"};
     options.input_spaces = {"rec709", "slog3"};
     const BatchReport report =
         convert_presets(scratch.file("in/Look.xmp"), scratch.file("out"), options, {});
     ASSERT_EQ(report.failed, 0u);
     EXPECT_EQ(entry_names(scratch.path() / "out"),
-              (std::set<std::string>{"Look_rec709.cube", "Look_slog3.cube", "Look.costyle"}));
+              (std::set<std::string>{"Look_rec709.cube", "Look_slog3.cube", "Look_rec709.csp",
+                                     "Look_slog3.csp", "Look.costyle"}));
+    const std::string note =
+        "Entrée : Sony S-Log3 / S-Gamut3.Cine, codes pleine échelle ; sortie : Rec.709 / "
+        "BT.1886, codes pleine échelle";
     const std::vector<std::string> lines =
         split_lines(file_text(scratch.file("out/Look_slog3.cube")));
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[1],
-              "# Entrée : Sony S-Log3 / S-Gamut3.Cine, codes pleine échelle ; sortie : Rec.709 / "
-              "BT.1886, codes pleine échelle");
+    EXPECT_EQ(lines[1], "# " + note);
     EXPECT_EQ(lines[2], "TITLE \"Look, Sony S-Log3 / S-Gamut3.Cine vers Rec.709 / BT.1886\"");
     EXPECT_EQ(lines[3], "LUT_3D_SIZE 33") << "no LUT_3D_INPUT_RANGE, which OpenColorIO refuses";
+
+    const std::vector<std::string> csp = split_lines(file_text(scratch.file("out/Look_slog3.csp")));
+    ASSERT_GE(csp.size(), 7u);
+    EXPECT_EQ(std::vector(csp.begin() + 3, csp.begin() + 7),
+              (std::vector<std::string>{"BEGIN METADATA", note, "END METADATA", ""}));
 
     options.input_spaces = {"vlog"};
     convert_presets(scratch.file("in/Look.xmp"), scratch.file("one"), options, {});

@@ -143,7 +143,9 @@ void write_cube(const std::string& path, const LutTable& table, int size,
 void write_cube(const std::string& path, const SeparableLut& lut, std::string_view title = "LUT");
 void write_3dl(const std::string& path, const LutTable& table, int size);
 void write_3dl(const std::string& path, const SeparableLut& lut);
-void write_csp(const std::string& path, const LutTable& table, int size);
+// A note that is not empty becomes the file's metadata block.
+void write_csp(const std::string& path, const LutTable& table, int size,
+               std::string_view note = {});
 void write_csp(const std::string& path, const SeparableLut& lut);
 
 // Hald CLUT: a 16-bit RGB PNG whose pixel r + N·g + N²·b, counted row by row, holds

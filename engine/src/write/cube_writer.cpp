@@ -23,14 +23,6 @@ void append_domain_line(std::string& out, std::string_view keyword, double bound
     out += kEol;
 }
 
-// A line break inside a header line would end it early and leave an unreadable
-// file; preset names can hold any character.
-void append_one_line(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        out += (c == '\n' || c == '\r') ? ' ' : c;
-    }
-}
-
 std::string cube_header(std::string_view title, std::string_view note, int size, double domain_min,
                         double domain_max) {
     std::string text = "# Created by sorvane_engine";
