@@ -115,6 +115,14 @@ std::vector<Choice> look_choices() {
     return choices;
 }
 
+std::vector<Choice> input_space_choices() {
+    std::vector<Choice> choices;
+    for (const sorvane::InputSpace& space : sorvane::input_spaces()) {
+        choices.push_back({std::string(space.id), {std::string(space.id)}});
+    }
+    return choices;
+}
+
 // Read with the engine's number syntax: a point whatever the locale, never inf or nan.
 CLI::Validator gamma_validator() {
     return CLI::Validator(
@@ -138,6 +146,21 @@ std::string formats_help() {
     return text;
 }
 
+std::string input_spaces_help() {
+    std::string text = "Métrage (--input-space, rendu full) :\n";
+    for (const sorvane::InputSpace& space : sorvane::input_spaces()) {
+        std::string id(space.id);
+        id.resize(std::max<std::size_t>(id.size(), 13), ' ');
+        text += "  " + id + std::string(space.label) + "\n";
+    }
+    return text +
+           "  rec709 : entrée et sortie Rec.709 / BT.1886 (puissance 2.4), un preset vide donne\n"
+           "  l'identité. Caméras : code → linéaire de scène → rendu ACES 1.0 SDR vidéo\n"
+           "  d'OpenColorIO → Rec.709 / BT.1886, puis le rendu du preset comme pour rec709.\n"
+           "  Codes pleine échelle (0…1 = 0…1023 en 10 bits). Avec plusieurs espaces :\n"
+           "  <nom>_<espace>.cube. Sans --input-space : images encodées au gamma.\n";
+}
+
 std::string footer() {
     return formats_help() +
            "  Avec cube33 et cube65 ensemble : <nom>_33.cube et <nom>_65.cube.\n"
@@ -149,11 +172,14 @@ std::string footer() {
            "Gamma : avec le rendu classic, le gamma de sortie, appliqué après le rendu ;\n"
            "avec le rendu full, l'encodage des images auxquelles la LUT s'applique, à\n"
            "l'entrée comme à la sortie.\n"
+           "\n" +
+           input_spaces_help() +
            "\n"
            "Exemples :\n"
            "  quenmoor-convert presets/ luts/ --format cube33,hald\n"
            "  quenmoor-convert \"Warm Fade.xmp\" styles/ --format costyle --look full "
            "--gamma 2.4\n"
+           "  quenmoor-convert presets/ luts/ --look full --input-space rec709,slog3,logc3\n"
            "\n"
            "Codes de sortie :\n"
            "  0  tous les presets convertis\n"
@@ -239,6 +265,11 @@ const std::map<std::string, Describe>& usage_problems() {
              const std::string option = option_in(app, e);
              return option + " : " + detail_of(e, option);
          }},
+        {"ExcludesError",
+         [](const CLI::App&, const CLI::Error&) {
+             return std::string(
+                 "--input-space et --gamma s'excluent : l'espace d'entrée fixe l'encodage");
+         }},
         {"ConversionError",
          [](const CLI::App& app, const CLI::Error& e) {
              return "valeur refusée pour " + option_in(app, e);
@@ -289,15 +320,15 @@ void define_command_line(CLI::App& app, Request& request) {
         ->allow_extra_args(false)
         ->transform(choice_validator(format_choices(), "format inconnu"))
         ->type_name("ID");
-    app.add_option_function<std::string>(
-           "--gamma",
-           [&request](const std::string& text) {
-               request.batch.gamma = *sorvane::parse_number(text);
-           },
-           "Gamma, de 0.1 à 10 (défaut : 2.2), voir Gamma")
-        ->check(gamma_validator())
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
-        ->type_name("G");
+    CLI::Option* gamma = app.add_option_function<std::string>(
+                                "--gamma",
+                                [&request](const std::string& text) {
+                                    request.batch.gamma = *sorvane::parse_number(text);
+                                },
+                                "Gamma, de 0.1 à 10 (défaut : 2.2), voir Gamma")
+                             ->check(gamma_validator())
+                             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
+                             ->type_name("G");
     app.add_option_function<std::string>(
            "--look",
            [&request](const std::string& name) {
@@ -310,6 +341,18 @@ void define_command_line(CLI::App& app, Request& request) {
         ->transform(choice_validator(look_choices(), "rendu inconnu"))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
         ->type_name("RENDU");
+    app.add_option("--input-space", request.batch.input_spaces,
+                   "Métrage des LUT du rendu full, répétable ou en liste, voir Métrage")
+        ->delimiter(',')
+        ->transform(choice_validator(input_space_choices(), "espace d'entrée inconnu"))
+        ->excludes(gamma)
+        ->type_name("ID");
+    // The classic look has no input to name: said as a usage error, before any work.
+    app.callback([&request] {
+        if (!request.batch.input_spaces.empty() && request.batch.look != sorvane::Look::full) {
+            throw CLI::ValidationError("--input-space", "demande --look full");
+        }
+    });
     app.add_flag("-r,--recursive", request.batch.recursive,
                  "Cherche aussi dans les sous-dossiers, sorties dans les mêmes");
     app.add_flag("-v,--verbose", request.verbose,
@@ -318,12 +361,15 @@ void define_command_line(CLI::App& app, Request& request) {
 }
 
 std::vector<ValueWords> value_words() {
-    std::vector<ValueWords> words{{"--format", {}}, {"--look", {}}};
+    std::vector<ValueWords> words{{"--format", {}}, {"--look", {}}, {"--input-space", {}}};
     for (const Choice& choice : format_choices()) {
         words[0].words.push_back(choice.id);
     }
     for (const Choice& choice : look_choices()) {
         words[1].words.push_back(choice.id);
+    }
+    for (const Choice& choice : input_space_choices()) {
+        words[2].words.push_back(choice.id);
     }
     return words;
 }

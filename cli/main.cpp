@@ -1,6 +1,7 @@
 // quenmoor-convert: the converter for scripts and servers.
 //
 //   quenmoor-convert SOURCE OUTPUT_DIR [--format ID[,ID]...]... [--gamma G] [--look L]
+//                    [--input-space ID[,ID]...]...
 //                    [-v] [--quiet]
 //
 // Standard output carries only what was asked for (the files written, with -v);

@@ -143,12 +143,16 @@ LutTable expand(const SeparableLut& lut);
 // LUT text formats. Each writer replaces the file at path only once the whole
 // text is written; on failure it throws and leaves any earlier file untouched.
 
+// A note that is not empty becomes a comment line of its own in the header.
 void write_cube(const std::string& path, const LutTable& table, int size,
-                std::string_view title = "LUT", double domain_min = 0.0, double domain_max = 1.0);
+                std::string_view title = "LUT", double domain_min = 0.0, double domain_max = 1.0,
+                std::string_view note = {});
 void write_cube(const std::string& path, const SeparableLut& lut, std::string_view title = "LUT");
 void write_3dl(const std::string& path, const LutTable& table, int size);
 void write_3dl(const std::string& path, const SeparableLut& lut);
-void write_csp(const std::string& path, const LutTable& table, int size);
+// A note that is not empty becomes the file's metadata block.
+void write_csp(const std::string& path, const LutTable& table, int size,
+               std::string_view note = {});
 void write_csp(const std::string& path, const SeparableLut& lut);
 
 // Hald CLUT: a 16-bit RGB PNG whose pixel r + N·g + N²·b, counted row by row, holds
@@ -180,10 +184,31 @@ enum class Look { classic, full };
 inline constexpr double kMinGamma = 0.1;
 inline constexpr double kMaxGamma = 10.0;
 
+// Video footage a full-look LUT can be made for (see docs/looks.md, "Video footage"):
+// "rec709", Rec.709/BT.1886 in and out, or a camera's log curve and gamut in and
+// Rec.709/BT.1886 out. Codes are full range (0…1 = 0…1023 in 10 bits).
+struct InputSpace {
+    std::string_view id;     // "slog3"
+    std::string_view label;  // "Sony S-Log3 / S-Gamut3.Cine"
+};
+// Every input space, in the order the front ends list them.
+std::span<const InputSpace> input_spaces();
+
+// A photograph's pixels (sRGB codes) as footage of the input space shows them, for
+// a preview: the Rec.709/BT.1886 codes of the same picture, and for a camera the
+// codes whose display rendering gives those back (flat and grey, as log footage
+// looks). A LUT made for the space turns them into Rec.709/BT.1886 codes. Throws
+// Error for an unknown space or, for a camera, in a build without OpenColorIO.
+std::vector<Rgb> footage_of_photograph(std::string_view input_space, std::span<const Rgb> srgb);
+
 struct BatchOptions {
     double gamma = 2.2;
     std::vector<FormatId> formats{"cube33"};  // a format listed again is written once
     Look look = Look::classic;
+    // Full look only: the input spaces to make LUTs for, each an InputSpace id; empty
+    // for images encoded with `gamma`. With several, each LUT's file name ends with
+    // "_<id>" before its extension.
+    std::vector<std::string> input_spaces{};
     // Presets in the subfolders of a source folder too; each one's outputs go into the
     // same relative subfolder of the output folder, and its style's entry in the pack is
     // named "<subfolder> - <name>".
@@ -232,7 +257,9 @@ struct PresetLut {
     LutTable table;
     std::optional<std::string> warning;
 };
-PresetLut preset_lut(const std::string& path, Look look, double gamma, int size);
+// An input space (full look only) replaces the gamma by its footage's encoding.
+PresetLut preset_lut(const std::string& path, Look look, double gamma, int size,
+                     std::string_view input_space = {});
 
 // What the window's entry does after each preset: writes "Erreur sur <path>: <text>"
 // to standard output for a failed preset, then, when a callback is given, reports the

@@ -13,10 +13,12 @@
 #include <variant>
 
 #include "batch/batch_support.hpp"
+#include "batch/footage_outputs.hpp"
 #include "batch/look_ahead.hpp"
 #include "batch/prepared_preset.hpp"
 #include "batch/style_steps.hpp"
 #include "file_io.hpp"
+#include "look/footage_table.hpp"
 #include "look/full_look.hpp"
 #include "path_text.hpp"
 #include "read/xml_document.hpp"
@@ -147,17 +149,27 @@ void add_warning(std::optional<std::string>& warnings, const std::optional<std::
 // Adds each file to the outcome's written files once it is in place, so a failure
 // keeps the earlier ones listed, and to its warnings what readers may get wrong in it.
 void write_lut_files(const PreparedPreset& preset, const BatchOptions& options,
-                     const std::string& output_folder, const std::string& base,
-                     PresetOutcome& outcome) {
+                     const std::string& output_folder, const FootageOutput& footage,
+                     video::FootageTables& tables, PresetOutcome& outcome) {
+    // Footage tables are computed here, each size once; the others came with the preset.
+    std::map<int, Lattice> footage_lattices;
     for (const FormatId& id : options.formats) {
         const FormatRow& row = *find_format(id);
         if (row.write == nullptr) {
             continue;
         }
-        const Lattice& lattice = preset.lattice(row.format.lattice_size);
+        const int size = row.format.lattice_size;
+        if (footage.space != nullptr && !footage_lattices.contains(size)) {
+            footage_lattices.emplace(
+                size,
+                WholeTable{tables.table(*preset.reading().full, footage.space, size, options.gamma),
+                           size});
+        }
+        const Lattice& lattice =
+            footage.space != nullptr ? footage_lattices.at(size) : preset.lattice(size);
         const std::string path =
-            join_path(output_folder, output_file_name(row.format, base, options.formats));
-        row.write(path, lattice, base);
+            join_path(output_folder, output_file_name(row.format, footage.base, options.formats));
+        row.write(path, lattice, {footage.title, footage.note});
         outcome.written.push_back(path);
         if (row.misread != nullptr) {
             add_warning(outcome.warning, row.misread(lattice));
@@ -223,6 +235,7 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
                             const BatchOptions& requested, const PresetObserver& on_preset) {
     const BatchOptions options = with_distinct_formats(requested);
     check_request(options.gamma, options.formats);
+    video::check_input_spaces(options.input_spaces, options.look);
     const PresetList list = list_presets(input_path, options.recursive);
     create_output_folder(output_folder);
     if (list.presets.empty()) {
@@ -241,6 +254,7 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
                                           }
                                           return PreparedPreset(list.presets[index].path, options);
                                       });
+    video::FootageTables footage_tables;
 
     BatchReport report;
     report.total = list.presets.size();
@@ -259,12 +273,22 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
         try {
             const PreparedPreset preset = presets.take(report.done);
             outcome.warning = preset.reading().warning;
+            const std::vector<FootageOutput> footage = footage_outputs(options.input_spaces, base);
             claim_output_name(output_names, join_path(folder, base), path);
+            for (const FootageOutput& one : footage) {
+                if (one.base != base) {
+                    claim_output_name(output_names, join_path(folder, one.base), path);
+                }
+            }
             if (!subfolder.empty()) {
                 create_output_folder(folder);
             }
-            check_output_names(folder, base, options.formats);
-            write_lut_files(preset, options, folder, base, outcome);
+            for (const FootageOutput& one : footage) {
+                check_output_names(folder, one.base, options.formats);
+            }
+            for (const FootageOutput& one : footage) {
+                write_lut_files(preset, options, folder, one, footage_tables, outcome);
+            }
             add_warning(
                 outcome.warning,
                 styles.write_preset(preset.reading().style, preset.reading().full, folder, base,
@@ -302,9 +326,19 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
     return report;
 }
 
-PresetLut preset_lut(const std::string& path, Look look, double gamma, int size) {
+PresetLut preset_lut(const std::string& path, Look look, double gamma, int size,
+                     std::string_view input_space) {
     check_request(gamma, {});
+    const video::InputSpaceRow* space = nullptr;
+    if (!input_space.empty()) {
+        video::check_input_spaces({std::string(input_space)}, look);
+        space = &video::input_space(input_space);
+    }
     const PresetReading preset = read_preset(path, look);
+    if (space != nullptr) {
+        video::FootageTables tables;
+        return {tables.table(*preset.full, space, size, gamma), preset.warning};
+    }
     Lattice lattice = std::move(lattices_for(preset, {size}, gamma).at(size));
     if (auto* whole = std::get_if<WholeTable>(&lattice)) {
         return {std::move(whole->entries), preset.warning};

@@ -51,7 +51,10 @@ std::map<int, Lattice> lattices_for(const PresetReading& preset, const std::vect
 PreparedPreset::PreparedPreset(const std::string& path, const BatchOptions& options)
     : reading_(read_preset(path, options.look)) {
     try {
-        lattices_ = lattices_for(reading_, lattice_sizes(options.formats), options.gamma);
+        // Footage's tables depend on its input space: the batch computes them.
+        if (options.input_spaces.empty()) {
+            lattices_ = lattices_for(reading_, lattice_sizes(options.formats), options.gamma);
+        }
     } catch (...) {
         failure_ = std::current_exception();
     }

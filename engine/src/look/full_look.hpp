@@ -105,5 +105,9 @@ std::map<int, LutTable> build_tables(const Settings& settings, const std::vector
 // How many threads the tables built without a count use; 0, the start, means one
 // per core. For tests that compare outputs across thread counts.
 void set_table_threads(unsigned threads);
+// The same for inputs decoded elsewhere (a camera's footage): decoded[i] is entry i's
+// linear image RGB, in lattice order; the outputs are encoded with `gamma`.
+LutTable build_table(const Settings& settings, const LutTable& decoded, int size, double gamma,
+                     unsigned threads);
 
 }  // namespace sorvane::full_look

@@ -98,10 +98,9 @@ constexpr Mat3 rgb_to_xyz(const std::array<Chromaticity, 3>& primaries, Chromati
     return columns;
 }
 
-// Bradford chromatic adaptation of XYZ from one white to another.
-constexpr Mat3 bradford(const Rgb& from_white, const Rgb& to_white) {
-    constexpr Mat3 cone{
-        {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
+// Chromatic adaptation of XYZ from one white to another, scaling the responses of
+// the given cone space.
+constexpr Mat3 von_kries(const Mat3& cone, const Rgb& from_white, const Rgb& to_white) {
     const Rgb from = cone * from_white;
     const Rgb to = cone * to_white;
     Mat3 gain{};
@@ -109,6 +108,14 @@ constexpr Mat3 bradford(const Rgb& from_white, const Rgb& to_white) {
         gain[i][i] = to[i] / from[i];
     }
     return inverse(cone) * gain * cone;
+}
+
+inline constexpr Mat3 kBradfordCone{
+    {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
+
+// Bradford chromatic adaptation of XYZ from one white to another.
+constexpr Mat3 bradford(const Rgb& from_white, const Rgb& to_white) {
+    return von_kries(kBradfordCone, from_white, to_white);
 }
 
 inline constexpr Mat3 kProPhotoToXyz = rgb_to_xyz(kProPhotoPrimaries, kD50);

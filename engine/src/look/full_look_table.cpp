@@ -103,6 +103,41 @@ void for_each_slice(int size, unsigned threads, const Slice& slice) {
     }
 }
 
+// Each component encoded on its own and limited to [0, 1].
+Rgb encoded_clamped(const Rgb& linear, const PowerFunction& encode) {
+    Rgb e{};
+    for (int k = 0; k < 3; ++k) {
+        // The comparison form sends NaN to 0 as well.
+        e[k] = linear[k] > 0.0 ? std::min(encode(std::min(linear[k], 1.0)), 1.0) : 0.0;
+    }
+    return e;
+}
+
+// Renders the entry whose linear input input(r, g, b) gives, for every entry.
+template <class Input>
+LutTable render_lattice(const Pipeline& pipeline, int size, double gamma, unsigned threads,
+                        const Input& input) {
+    const PowerFunction encode(1.0 / gamma);
+    const bool neutral = pipeline.neutral();
+    const auto n = static_cast<std::size_t>(size);
+    LutTable table(n * n * n);
+    const auto slice = [&](int b) {
+        for (int g = 0; g < size; ++g) {
+            for (int r = 0; r < size; ++r) {
+                const Rgb out = render(pipeline, input(r, g, b));
+                // Without a look there is nothing to bring into gamut: footage decoded
+                // elsewhere keeps its colours.
+                table[(b * n + g) * n + r] =
+                    neutral ? encoded_clamped(out, encode) : encoded_in_gamut(out, encode);
+            }
+        }
+    };
+    const auto most =
+        static_cast<unsigned>(std::clamp<std::size_t>(table.size() / kEntriesPerThread, 1, n));
+    for_each_slice(size, std::clamp(threads, 1u, most), slice);
+    return table;
+}
+
 LutTable compute(const Pipeline& pipeline, int size, double gamma, unsigned threads) {
     if (pipeline.neutral()) {
         return generate_identity_grid(size);
@@ -111,21 +146,9 @@ LutTable compute(const Pipeline& pipeline, int size, double gamma, unsigned thre
     for (int k = 0; k < size; ++k) {
         decoded[k] = std::pow(lattice_value(k, size), gamma);
     }
-    const PowerFunction encode(1.0 / gamma);
-    const auto n = static_cast<std::size_t>(size);
-    LutTable table(n * n * n);
-    const auto slice = [&](int b) {
-        for (int g = 0; g < size; ++g) {
-            for (int r = 0; r < size; ++r) {
-                const Rgb out = render(pipeline, {decoded[r], decoded[g], decoded[b]});
-                table[(b * n + g) * n + r] = encoded_in_gamut(out, encode);
-            }
-        }
-    };
-    const auto most =
-        static_cast<unsigned>(std::clamp<std::size_t>(table.size() / kEntriesPerThread, 1, n));
-    for_each_slice(size, std::clamp(threads, 1u, most), slice);
-    return table;
+    return render_lattice(pipeline, size, gamma, threads, [&](int r, int g, int b) {
+        return Rgb{decoded[r], decoded[g], decoded[b]};
+    });
 }
 
 std::atomic<unsigned> g_table_threads{0};
@@ -151,6 +174,17 @@ LutTable table_of(const Pipeline& pipeline, int size, double gamma,
 LutTable build_table(const Settings& settings, int size, double gamma, unsigned threads) {
     check_lut_size(size);
     return compute(prepare(settings), size, gamma, threads);
+}
+
+LutTable build_table(const Settings& settings, const LutTable& decoded, int size, double gamma,
+                     unsigned threads) {
+    check_lut_size(size);
+    const auto n = static_cast<std::size_t>(size);
+    if (decoded.size() != n * n * n) {
+        throw Error("table d'entrée de taille inattendue");
+    }
+    return render_lattice(prepare(settings), size, gamma, threads,
+                          [&](int r, int g, int b) { return decoded[(b * n + g) * n + r]; });
 }
 
 LutTable build_table(const Settings& settings, int size, double gamma) {

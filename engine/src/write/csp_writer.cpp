@@ -3,6 +3,10 @@
 //   CSPLUTV100
 //   3D
 //   <empty>
+//   BEGIN METADATA         } when the table names the footage it is made for
+//   <note>                 }
+//   END METADATA           }
+//   <empty>                }
 //   2                      } three times, one per channel:
 //   0.000000 1.000000      } an identity pre-LUT of two points
 //   0.000000 1.000000      }
@@ -17,9 +21,14 @@
 namespace sorvane {
 namespace {
 
-std::string csp_header(int size) {
+std::string csp_header(int size, std::string_view note) {
     const std::string eol(kEol);
     std::string text = "CSPLUTV100" + eol + "3D" + eol + eol;
+    if (!note.empty()) {
+        text += "BEGIN METADATA" + eol;
+        append_one_line(text, note);
+        text += eol + "END METADATA" + eol + eol;
+    }
     for (int channel = 0; channel < 3; ++channel) {
         text += "2" + eol + "0.000000 1.000000" + eol + "0.000000 1.000000" + eol;
     }
@@ -30,14 +39,14 @@ std::string csp_header(int size) {
 
 }  // namespace
 
-void write_csp(const std::string& path, const LutTable& table, int size) {
-    write_lut_file(path, csp_header(size), ComponentStyle::decimals, LatticeOrder::red_fastest,
-                   table, size);
+void write_csp(const std::string& path, const LutTable& table, int size, std::string_view note) {
+    write_lut_file(path, csp_header(size, note), ComponentStyle::decimals,
+                   LatticeOrder::red_fastest, table, size);
 }
 
 void write_csp(const std::string& path, const SeparableLut& lut) {
-    write_lut_file(path, csp_header(lut.size), ComponentStyle::decimals, LatticeOrder::red_fastest,
-                   lut);
+    write_lut_file(path, csp_header(lut.size, {}), ComponentStyle::decimals,
+                   LatticeOrder::red_fastest, lut);
 }
 
 }  // namespace sorvane

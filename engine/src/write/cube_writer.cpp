@@ -1,6 +1,7 @@
 // .cube 3D LUT:
 //
 //   # Created by sorvane_engine
+//   # <note>                 when the table names the footage it is made for
 //   TITLE "<title>"
 //   LUT_3D_SIZE <N>
 //   DOMAIN_MIN <lo> <lo> <lo>
@@ -22,15 +23,17 @@ void append_domain_line(std::string& out, std::string_view keyword, double bound
     out += kEol;
 }
 
-std::string cube_header(std::string_view title, int size, double domain_min, double domain_max) {
+std::string cube_header(std::string_view title, std::string_view note, int size, double domain_min,
+                        double domain_max) {
     std::string text = "# Created by sorvane_engine";
     text += kEol;
-    text += "TITLE \"";
-    // A line break inside the title would end the TITLE line early and leave
-    // an unreadable file; preset names can hold any character.
-    for (const char c : title) {
-        text += (c == '\n' || c == '\r') ? ' ' : c;
+    if (!note.empty()) {
+        text += "# ";
+        append_one_line(text, note);
+        text += kEol;
     }
+    text += "TITLE \"";
+    append_one_line(text, title);
     text += '"';
     text += kEol;
     text += "LUT_3D_SIZE " + std::to_string(size);
@@ -43,13 +46,13 @@ std::string cube_header(std::string_view title, int size, double domain_min, dou
 }  // namespace
 
 void write_cube(const std::string& path, const LutTable& table, int size, std::string_view title,
-                double domain_min, double domain_max) {
-    write_lut_file(path, cube_header(title, size, domain_min, domain_max), ComponentStyle::decimals,
-                   LatticeOrder::red_fastest, table, size);
+                double domain_min, double domain_max, std::string_view note) {
+    write_lut_file(path, cube_header(title, note, size, domain_min, domain_max),
+                   ComponentStyle::decimals, LatticeOrder::red_fastest, table, size);
 }
 
 void write_cube(const std::string& path, const SeparableLut& lut, std::string_view title) {
-    write_lut_file(path, cube_header(title, lut.size, 0.0, 1.0), ComponentStyle::decimals,
+    write_lut_file(path, cube_header(title, {}, lut.size, 0.0, 1.0), ComponentStyle::decimals,
                    LatticeOrder::red_fastest, lut);
 }
 

@@ -105,6 +105,12 @@ void check_lattice(const LutTable& table, int size) {
     check_consistent(size >= 2 && table.size() == n * n * n, size);
 }
 
+void append_one_line(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        out += (c == '\n' || c == '\r') ? ' ' : c;
+    }
+}
+
 void append_fixed(std::string& out, double v, int decimals) {
     if (!std::isfinite(v)) {
         throw Error("valeur numérique non finie");

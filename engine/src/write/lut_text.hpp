@@ -30,6 +30,11 @@ void check_unit_value(double v);
 // correctly rounded, ties to even; a negative v that rounds to zero keeps its sign.
 void append_fixed(std::string& out, double v, int decimals);
 
+// Appends text with its line breaks turned into spaces: a line break inside a
+// header line would end it early and leave an unreadable file, and preset names
+// can hold any character.
+void append_one_line(std::string& out, std::string_view text);
+
 // The largest component as the twelve_bit style writes it.
 int largest_twelve_bit(const SeparableLut& lut);
 int largest_twelve_bit(const LutTable& table);

@@ -20,10 +20,22 @@ void pass_lattice(const Lattice& lattice, const Write& write) {
     }
 }
 
-void cube(const std::string& path, const Lattice& lattice, std::string_view title) {
-    pass_lattice(lattice, [&](const auto&... lut) { write_cube(path, lut..., title); });
+// One callable made of one lambda per kind of lattice.
+template <class... Writers>
+struct Overloaded : Writers... {
+    using Writers::operator()...;
+};
+
+// Only whole tables come with a note: the separable ones are the classic look's,
+// which has no input spaces.
+void cube(const std::string& path, const Lattice& lattice, const LutLabel& label) {
+    pass_lattice(lattice,
+                 Overloaded{[&](const SeparableLut& lut) { write_cube(path, lut, label.title); },
+                            [&](const LutTable& table, int size) {
+                                write_cube(path, table, size, label.title, 0.0, 1.0, label.note);
+                            }});
 }
-void three_dl(const std::string& path, const Lattice& lattice, std::string_view) {
+void three_dl(const std::string& path, const Lattice& lattice, const LutLabel&) {
     pass_lattice(lattice, [&](const auto&... lut) { write_3dl(path, lut...); });
 }
 // OpenColorIO infers a .3dl's bit depth from its largest value, allowing up to twice
@@ -40,10 +52,13 @@ std::optional<std::string> dim_three_dl(const Lattice& lattice) {
            " sur 4095 : OpenColorIO, qui en déduit la profondeur, le lira trop clair ou le "
            "refusera";
 }
-void csp(const std::string& path, const Lattice& lattice, std::string_view) {
-    pass_lattice(lattice, [&](const auto&... lut) { write_csp(path, lut...); });
+void csp(const std::string& path, const Lattice& lattice, const LutLabel& label) {
+    pass_lattice(lattice, Overloaded{[&](const SeparableLut& lut) { write_csp(path, lut); },
+                                     [&](const LutTable& table, int size) {
+                                         write_csp(path, table, size, label.note);
+                                     }});
 }
-void hald(const std::string& path, const Lattice& lattice, std::string_view) {
+void hald(const std::string& path, const Lattice& lattice, const LutLabel&) {
     pass_lattice(lattice, [&](const auto&... lut) { write_hald(path, lut...); });
 }
 

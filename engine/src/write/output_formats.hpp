@@ -20,9 +20,14 @@ struct WholeTable {
 };
 using Lattice = std::variant<SeparableLut, WholeTable>;
 
-// The title names the table inside the files that carry one.
+// What a file says about its table where its format has room: the title, and a
+// comment line naming the footage the table is made for, when not empty.
+struct LutLabel {
+    std::string_view title;
+    std::string_view note;
+};
 using LatticeWriter = void (*)(const std::string& path, const Lattice& lattice,
-                               std::string_view title);
+                               const LutLabel& label);
 
 // What a reader may get wrong in a file written from the lattice, when anything.
 using MisreadWarning = std::optional<std::string> (*)(const Lattice& lattice);
