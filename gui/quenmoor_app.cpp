@@ -59,7 +59,7 @@ QString choice_problem(const QString& src, const QString& out,
     }
     if (!gamma) {
         return QStringLiteral(
-            "Veuillez saisir un gamma supérieur à 0, écrit avec un point (par exemple 2.2).");
+            "Veuillez saisir un gamma entre 0.1 et 10, écrit avec un point (par exemple 2.2).");
     }
     return {};
 }
@@ -292,7 +292,7 @@ void QuenmoorApp::create_gamma_row(QVBoxLayout* layout) {
     gamma_combo->setMinimumContentsLength(5);
     gamma_combo->setToolTip(
         QStringLiteral("Le gamma de sortie des tables : une valeur de la liste ou toute valeur "
-                       "supérieure à 0, écrite avec un point"));
+                       "entre 0.1 et 10, écrite avec un point"));
     caption->setBuddy(gamma_combo);
     row->addWidget(gamma_combo, 0, Qt::AlignLeft);
     QHBoxLayout* look_group = nullptr;
@@ -440,7 +440,8 @@ std::optional<double> QuenmoorApp::chosen_gamma() const {
     // The engine's own reading: a point whatever the user's locale.
     const std::optional<double> gamma =
         sorvane::parse_number(gamma_combo->currentText().toStdString());
-    return gamma && *gamma > 0.0 ? gamma : std::nullopt;
+    return gamma && *gamma >= sorvane::kMinGamma && *gamma <= sorvane::kMaxGamma ? gamma
+                                                                                 : std::nullopt;
 }
 
 std::vector<sorvane::FormatId> QuenmoorApp::chosen_formats() const {

@@ -285,7 +285,7 @@ TEST_F(ConverterTest, CommandLinesWithTheirStatusOutputAndFiles) {
          0,
          "",
          "Avertissement sur {dir}/Vivid.xmp: le rendu classique laisse de côté TSL, Vibrance ; "
-         "le rendu complet (--look full) les reproduit\n",
+         "le rendu complet les reproduit (--look full, « Rendu complet » dans la fenêtre)\n",
          {{"Vivid.cube"}}},
         // Video footage: Rec.709 needs no OpenColorIO, so it runs in every build.
         {{"{dir}/in", "{dir}/out", "--look", "full", "--input-space", "REC709", "--quiet"},

@@ -498,7 +498,7 @@ TEST_F(HardeningTest, RunningOutOfMemoryFailsThePresetInFrench) {
                   ": mémoire insuffisante pour lire le document XML\nAvertissement sur " +
                   (dir_ / "in" / "small.xmp").string() +
                   ": le rendu classique laisse de côté TSL, Saturation ; le rendu complet "
-                  "(--look full) les reproduit\n");
+                  "les reproduit (--look full, « Rendu complet » dans la fenêtre)\n");
     EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "small.cube"));
 #endif
 

@@ -941,18 +941,18 @@ void QuenmoorAppTest::gamma_is_read_with_a_point_under_a_comma_locale() {
     QCOMPARE(app->boxes[0].title, QStringLiteral("Succès"));
     QCOMPARE(worker()->options.gamma, 2.6);
 
-    // Any value above 0 may be typed; anything else is refused before the batch.
+    // Any value from 0.1 to 10 may be typed; anything else is refused before the batch.
     part<QComboBox>(QStringLiteral("gamma_combo"))->setCurrentText(QStringLiteral("1.95"));
     QVERIFY(run_batch());
     QCOMPARE(worker()->options.gamma, 1.95);
-    for (const char* refused : {"", "0", "0.0", "."}) {
+    for (const char* refused : {"", "0", "0.0", ".", "0.09", "10.01"}) {
         part<QComboBox>(QStringLiteral("gamma_combo"))->setCurrentText(QString::fromUtf8(refused));
         convert_btn()->click();
         QCOMPARE(app->boxes.back().text,
-                 QStringLiteral("Veuillez saisir un gamma supérieur à 0, écrit avec un point "
+                 QStringLiteral("Veuillez saisir un gamma entre 0.1 et 10, écrit avec un point "
                                 "(par exemple 2.2)."));
     }
-    QCOMPARE(app->boxes.size(), 6);
+    QCOMPARE(app->boxes.size(), 8);
 }
 
 void QuenmoorAppTest::drop_fills_the_field_data() {
@@ -1241,18 +1241,21 @@ void QuenmoorAppTest::cancelling_keeps_whole_outputs_and_no_pack() {
     QVERIFY(QDir(out).entryList(QDir::Files).size() > (done.size() - 1) * 3 + 1);
     QCOMPARE(read_all(pack), QByteArray("an earlier pack"));
     QVERIFY(batch->tmp_is_empty());
-
+    // The counter and the box agree; a last preset stopped between two of its files
+    // does not count as converted.
+    const QString counter = part<QLabel>(QStringLiteral("count_label"))->text();
+    const int converted = counter.section(QLatin1Char(' '), 0, 0).toInt();
+    QCOMPARE(counter, QStringLiteral("%1 / 30").arg(converted));
+    QVERIFY2(converted == done.size() || converted == done.size() - 1, qPrintable(counter));
     const ShownBox& box = app->boxes[0];
     QCOMPARE(box.kind, QuenmoorApp::BoxKind::Information);
     QCOMPARE(box.title, QStringLiteral("Conversion annulée"));
     QCOMPARE(
         box.text,
-        done.size() == 1
+        converted == 1
             ? QStringLiteral("Conversion annulée : 1 preset sur 30 converti.")
-            : QStringLiteral("Conversion annulée : %1 presets sur 30 convertis.").arg(done.size()));
+            : QStringLiteral("Conversion annulée : %1 presets sur 30 convertis.").arg(converted));
     QCOMPARE(box.folder, out);
-    QCOMPARE(part<QLabel>(QStringLiteral("count_label"))->text(),
-             QStringLiteral("%1 / 30").arg(done.size()));
     QVERIFY(convert_btn()->isEnabled());
     QVERIFY(!cancel_btn()->isEnabled());
 }

@@ -111,7 +111,8 @@ std::optional<std::string> classic_look_warning(std::string_view document) {
     for (std::size_t i = 0; i < labels.size(); ++i) {
         text += (i == 0 ? "" : ", ") + labels[i];
     }
-    return text + " ; le rendu complet (--look full) les reproduit";
+    return text +
+           " ; le rendu complet les reproduit (--look full, « Rendu complet » dans la fenêtre)";
 }
 
 }  // namespace sorvane
