@@ -103,7 +103,7 @@ const char* const kPresetTemplate =
     "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
     " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
     "  <rdf:Description rdf:about=\"\" xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"\n"
-    "    crs:Exposure2012=\"+0.25\" crs:Contrast=\"%1\" crs:Saturation=\"-10\"\n"
+    "    crs:Exposure2012=\"+0.25\" crs:Contrast=\"%1\"\n"
     "    crs:ToneCurvePV2012=\"0, 10, 128, 135, 255, 245\"/>\n"
     " </rdf:RDF>\n"
     "</x:xmpmeta>\n";

@@ -160,7 +160,9 @@ TEST(FullLookTable, NeutralSettingsGiveTheIdentity) {
 // Settings that are not neutral send every entry through the decoding, the working
 // space and back, and the encoding, which the neutral ones skip. Too small to move
 // anything, they must give the input again in linear light, to the powers' relative
-// error of 1e-8 (docs/looks.md); the tone step is left out, its tables being sampled.
+// error of 1e-8 (docs/looks.md). The tone step is left out, its tables being sampled;
+// so are the colours the gamut step compresses by design, those whose smallest
+// component is within 2 % of nothing beside their largest.
 TEST(FullLookTable, SettingsTooSmallToShowGiveTheInputThroughTheColourMaths) {
     Settings tiny;
     tiny.temperature = 1e-300;
@@ -168,6 +170,11 @@ TEST(FullLookTable, SettingsTooSmallToShowGiveTheInputThroughTheColourMaths) {
     tiny.hsl[3].hue = 1e-300;
     for (const double gamma : {2.2, 2.6}) {
         for_each_entry(build_table(tiny, 33, gamma), 33, [&](const Rgb& entry, const Rgb& input) {
+            const double high = std::max({input[0], input[1], input[2]});
+            const double low = std::min({input[0], input[1], input[2]});
+            if (low < 0.02 * high) {
+                return;
+            }
             for (int ch = 0; ch < 3; ++ch) {
                 EXPECT_NEAR(std::pow(entry[ch], gamma), std::pow(input[ch], gamma), 1e-8)
                     << "gamma " << gamma << ", input " << input[0] << " " << input[1] << " "

@@ -10,6 +10,7 @@
 #include "capture_one_test_support.hpp"
 #include "file_io.hpp"
 #include "look/full_look.hpp"
+#include "look/full_look_operators.hpp"
 #include "path_text.hpp"
 #include "sorvane/engine.hpp"
 #include "style_test_support.hpp"
@@ -187,8 +188,10 @@ TEST(CaptureOneStyle, HslBandsBecomeColorEditorRecords) {
     EXPECT_GT(orange[6], orange[7]);
     EXPECT_GT(orange[7], orange[8]);
     EXPECT_GT(blue[8], std::max(blue[6], blue[7]));
-    EXPECT_EQ(std::vector<double>(orange.begin() + 9, orange.begin() + 11),
-              (std::vector<double>{30, 30}));
+    // Its range reaches the neighbouring bands' centres, red and yellow.
+    const auto& hues = sorvane::full_look::band_hues();
+    EXPECT_NEAR(orange[9], hues[1] - hues[0], 1e-3);
+    EXPECT_NEAR(orange[10], hues[2] - hues[1], 1e-3);
 }
 
 TEST(CaptureOneStyle, ColourGradingBecomesBalanceGains) {
