@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 namespace preview {
 namespace {
@@ -30,6 +31,18 @@ double mix(double a, double b, double t) {
 
 uchar to_byte(double v) {
     return static_cast<uchar>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
+
+std::vector<sorvane::Rgb> codes_of(const QImage& image) {
+    std::vector<sorvane::Rgb> codes;
+    codes.reserve(static_cast<std::size_t>(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* pixel = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x, pixel += 3) {
+            codes.push_back({pixel[0] / 255.0, pixel[1] / 255.0, pixel[2] / 255.0});
+        }
+    }
+    return codes;
 }
 
 }  // namespace
@@ -68,16 +81,40 @@ QImage apply_table(const QImage& image, const sorvane::LutTable& table, int size
     return result;
 }
 
+QImage footage_of_photograph(const QImage& photograph, const std::string& input_space) {
+    QImage footage = photograph.convertToFormat(QImage::Format_RGB888);
+    const std::vector<sorvane::Rgb> codes =
+        sorvane::footage_of_photograph(input_space, codes_of(footage));
+    auto code = codes.begin();
+    for (int y = 0; y < footage.height(); ++y) {
+        uchar* pixel = footage.scanLine(y);
+        for (int x = 0; x < footage.width(); ++x, ++code) {
+            for (int c = 0; c < 3; ++c) {
+                *pixel++ = to_byte((*code)[c]);
+            }
+        }
+    }
+    return footage;
+}
+
 Rendering render(const QImage& photograph, const std::string& preset, sorvane::Look look,
-                 double gamma) {
+                 double gamma, const std::string& input_space) {
+    Rendering result{photograph, QImage(), QString(), QString()};
     try {
-        const sorvane::PresetLut lut = sorvane::preset_lut(preset, look, gamma, kTableSize);
-        return {apply_table(photograph, lut.table, kTableSize), QString(),
-                lut.warning ? QString::fromStdString(*lut.warning) : QString()};
+        if (!input_space.empty()) {
+            result.before = footage_of_photograph(photograph, input_space);
+        }
+        const sorvane::PresetLut lut =
+            sorvane::preset_lut(preset, look, gamma, kTableSize, input_space);
+        result.image = apply_table(result.before, lut.table, kTableSize);
+        if (lut.warning) {
+            result.warning = QString::fromStdString(*lut.warning);
+        }
     } catch (const std::exception& e) {
         // This runs on a pool thread: nothing may escape it.
-        return {QImage(), QString::fromStdString(e.what()), QString()};
+        result.failure = QString::fromStdString(e.what());
     }
+    return result;
 }
 
 }  // namespace preview

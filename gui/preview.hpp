@@ -20,14 +20,20 @@ QImage reference_photograph(int side);
 // between the eight surrounding entries, rounded back to 8 bits.
 QImage apply_table(const QImage& image, const sorvane::LutTable& table, int size);
 
+// The photograph as footage of the input space shows it (the input space's id, as
+// sorvane::input_spaces() lists it). Throws sorvane::Error like the engine does.
+QImage footage_of_photograph(const QImage& photograph, const std::string& input_space);
+
 struct Rendering {
+    QImage before;    // what the table is applied to: the photograph, or it as footage
     QImage image;     // null when the preset failed
     QString failure;  // why the preset cannot be converted
     QString warning;  // what the full look leaves out or approximates
 };
 
-// Never throws: a preset that cannot be read gives its failure text instead.
+// Never throws: a preset or an input space that cannot be used gives its failure text
+// instead. An empty input space keeps the photograph and the gamma.
 Rendering render(const QImage& photograph, const std::string& preset, sorvane::Look look,
-                 double gamma);
+                 double gamma, const std::string& input_space);
 
 }  // namespace preview

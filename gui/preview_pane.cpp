@@ -73,7 +73,6 @@ PreviewPane::PreviewPane(QWidget* parent)
     pictures->setSpacing(12);
     before_view = new PictureView(QStringLiteral("Avant"));
     before_view->setObjectName(QStringLiteral("preview_before"));
-    before_view->set_image(photograph);
     after_view = new PictureView(QStringLiteral("Après"));
     after_view->setObjectName(QStringLiteral("preview_after"));
     pictures->addWidget(before_view, 1);
@@ -124,16 +123,25 @@ void PreviewPane::set_gamma(double chosen) {
     refresh();
 }
 
+void PreviewPane::set_input_space(const std::string& id) {
+    if (id == input_space) {
+        return;
+    }
+    input_space = id;
+    refresh();
+}
+
 void PreviewPane::refresh() {
     const QString preset = preview_combo->currentData().toString();
     latest_running = false;
     if (preset.isEmpty()) {
         pending.reset();
+        before_view->set_image(photograph);
         show_text(QStringLiteral("Choisissez un preset pour voir son rendu."));
         note_label->clear();
         return;
     }
-    pending = Request{preset, look, gamma};
+    pending = Request{preset, look, gamma, input_space};
     if (!busy) {
         start_next();
     }
@@ -143,8 +151,9 @@ void PreviewPane::start_next() {
     const Request request = *std::exchange(pending, std::nullopt);
     busy = true;
     latest_running = true;
-    watcher.setFuture(QtConcurrent::run(
-        &preview::render, photograph, to_engine_path(request.preset), request.look, request.gamma));
+    watcher.setFuture(QtConcurrent::run(&preview::render, photograph,
+                                        to_engine_path(request.preset), request.look, request.gamma,
+                                        request.input_space));
 }
 
 void PreviewPane::rendering_done() {
@@ -161,6 +170,7 @@ void PreviewPane::show_text(const QString& text) {
 }
 
 void PreviewPane::show_rendering(const preview::Rendering& rendering) {
+    before_view->set_image(rendering.before);
     if (rendering.image.isNull()) {
         show_text(rendering.failure);
     } else {

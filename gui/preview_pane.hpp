@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <string>
 
 #include "preview.hpp"
 #include "sorvane/engine.hpp"
@@ -29,6 +30,9 @@ public:
     void set_source(const QString& path);
     void set_look(sorvane::Look look);
     void set_gamma(double gamma);
+    // Footage of an input space (full look only) shows the photograph encoded into it
+    // before the table; an empty id, the photograph itself.
+    void set_input_space(const std::string& id);
     // Whether a folder's list also holds the presets of its subfolders.
     void set_recursive(bool recursive);
     // The list of the source's presets, for the section title's mnemonic.
@@ -43,6 +47,7 @@ private:
         QString preset;
         sorvane::Look look;
         double gamma;
+        std::string input_space;
     };
 
     void list_presets();
@@ -61,6 +66,7 @@ private:
     bool recursive = false;
     sorvane::Look look = sorvane::Look::classic;
     double gamma = 2.2;
+    std::string input_space;
     // One rendering at a time; while it runs, only the latest request waits, so moving
     // quickly through the list queues no work.
     QFutureWatcher<preview::Rendering> watcher;

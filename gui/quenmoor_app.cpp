@@ -39,6 +39,13 @@
 
 namespace {
 
+const QString kGammaTip = QStringLiteral(
+    "Le gamma de sortie des tables : une valeur de la liste ou toute valeur entre 0.1 et 10, "
+    "écrite avec un point");
+const QString kGammaReplacedTip = QStringLiteral(
+    "Sans effet avec un métrage vidéo : son espace fixe l'encodage des tables à l'entrée et "
+    "Rec.709 / BT.1886 à la sortie");
+
 // What the window asks for when the screen has room; smaller screens get what they have.
 constexpr QSize kPreferredSize(1280, 800);
 // Left to the window manager's frame and the desktop's panels.
@@ -208,6 +215,7 @@ QVBoxLayout* QuenmoorApp::create_settings_column() {
         QStringLiteral("C&hoisir…"), &QuenmoorApp::browse_output);
     create_formats_grid(column);
     create_gamma_row(column);
+    create_footage_row(column);
     column->addStretch(1);
     return column;
 }
@@ -290,9 +298,7 @@ void QuenmoorApp::create_gamma_row(QVBoxLayout* layout) {
                            QStringLiteral("2.4"), QStringLiteral("2.6")});
     gamma_combo->setCurrentText(QStringLiteral("2.2"));
     gamma_combo->setMinimumContentsLength(5);
-    gamma_combo->setToolTip(
-        QStringLiteral("Le gamma de sortie des tables : une valeur de la liste ou toute valeur "
-                       "entre 0.1 et 10, écrite avec un point"));
+    gamma_combo->setToolTip(kGammaTip);
     caption->setBuddy(gamma_combo);
     row->addWidget(gamma_combo, 0, Qt::AlignLeft);
     QHBoxLayout* look_group = nullptr;
@@ -304,6 +310,41 @@ void QuenmoorApp::create_gamma_row(QVBoxLayout* layout) {
     row->addLayout(look_group);
     row->addStretch(1);
     layout->addLayout(row);
+}
+
+// Its caption shares its row, so that a window of 560 pixels still holds the column.
+void QuenmoorApp::create_footage_row(QVBoxLayout* layout) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    QLabel* caption = theme::section_title(QStringLiteral("&Métrage"));
+    row->addWidget(caption);
+    footage_combo = new QComboBox;
+    footage_combo->setObjectName(QStringLiteral("footage_combo"));
+    footage_combo->addItem(QStringLiteral("Photos (gamma)"));
+    for (const sorvane::InputSpace& space : sorvane::input_spaces()) {
+        footage_combo->addItem(QString::fromUtf8(space.label.data(), space.label.size()),
+                               QString::fromUtf8(space.id.data(), space.id.size()));
+    }
+    // The longest camera names must not widen the window.
+    footage_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    footage_combo->setMinimumContentsLength(22);
+    footage_combo->setToolTip(
+        QStringLiteral("Ce que les tables recevront (rendu complet) : des photos encodées par "
+                       "le gamma, ou un métrage vidéo Rec.709 ou log de caméra, rendu en "
+                       "Rec.709 / BT.1886"));
+    footage_combo->setEnabled(false);
+    caption->setBuddy(footage_combo);
+    row->addWidget(footage_combo);
+    row->addStretch(1);
+    layout->addLayout(row);
+}
+
+void QuenmoorApp::follow_footage() {
+    footage_combo->setEnabled(sw_full_look->isChecked());
+    const std::string space = chosen_input_space();
+    gamma_combo->setEnabled(space.empty());
+    gamma_combo->setToolTip(space.empty() ? kGammaTip : kGammaReplacedTip);
+    preview->set_input_space(space);
 }
 
 QVBoxLayout* QuenmoorApp::create_preview_column() {
@@ -322,8 +363,11 @@ QVBoxLayout* QuenmoorApp::create_preview_column() {
             preview->set_gamma(*gamma);
         }
     });
-    connect(sw_full_look, &ToggleSwitch::toggled, preview,
-            [this] { preview->set_look(chosen_look()); });
+    connect(sw_full_look, &ToggleSwitch::toggled, preview, [this] {
+        preview->set_look(chosen_look());
+        follow_footage();
+    });
+    connect(footage_combo, &QComboBox::currentIndexChanged, this, &QuenmoorApp::follow_footage);
     connect(sw_recursive, &ToggleSwitch::toggled, preview, &PreviewPane::set_recursive);
     return column;
 }
@@ -411,7 +455,9 @@ void QuenmoorApp::start_conversion() {
     const QString out = output_edit->text().trimmed();
     sorvane::BatchOptions options;
     options.formats = chosen_formats();
-    const std::optional<double> gamma = chosen_gamma();
+    // An input space replaces the gamma, whatever its field holds.
+    const std::optional<double> gamma =
+        gamma_combo->isEnabled() ? chosen_gamma() : std::optional(options.gamma);
     const QString problem = choice_problem(src, out, options.formats, gamma);
     if (!problem.isEmpty()) {
         show_box({BoxKind::Critical, QStringLiteral("Erreur"), problem, {}, {}});
@@ -419,6 +465,9 @@ void QuenmoorApp::start_conversion() {
     }
     options.gamma = *gamma;
     options.look = chosen_look();
+    if (const std::string space = chosen_input_space(); !space.empty()) {
+        options.input_spaces = {space};
+    }
     options.recursive = sw_recursive->isChecked();
     convert_btn->setEnabled(false);
     cancel_btn->setEnabled(true);
@@ -458,6 +507,12 @@ std::vector<sorvane::FormatId> QuenmoorApp::chosen_formats() const {
 
 sorvane::Look QuenmoorApp::chosen_look() const {
     return sw_full_look->isChecked() ? sorvane::Look::full : sorvane::Look::classic;
+}
+
+std::string QuenmoorApp::chosen_input_space() const {
+    return chosen_look() == sorvane::Look::full
+               ? footage_combo->currentData().toString().toStdString()
+               : std::string();
 }
 
 void QuenmoorApp::start_worker(const QString& src, const QString& out,

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,9 @@ private:
                                const QString& button_text, void (QuenmoorApp::*browse)());
     void create_formats_grid(QVBoxLayout* layout);
     void create_gamma_row(QVBoxLayout* layout);
+    void create_footage_row(QVBoxLayout* layout);
+    // The footage choice needs the full look, and an input space replaces the gamma.
+    void follow_footage();
     void create_progress_row(QVBoxLayout* layout);
     QPushButton* create_button(const QString& text, const QString& name, const QString& tip,
                                void (QuenmoorApp::*press)());
@@ -101,6 +105,8 @@ private:
     std::optional<double> chosen_gamma() const;
     std::vector<sorvane::FormatId> chosen_formats() const;
     sorvane::Look chosen_look() const;
+    // Empty for photographs, which the gamma encodes; always empty in the classic look.
+    std::string chosen_input_space() const;
     void start_worker(const QString& src, const QString& out, sorvane::BatchOptions options);
 
     QLineEdit* preset_edit = nullptr;
@@ -110,6 +116,8 @@ private:
     std::vector<ToggleSwitch*> format_switches;
     ToggleSwitch* sw_full_look = nullptr;
     QComboBox* gamma_combo = nullptr;
+    // "Photos (gamma)", then the engine's input spaces in their order.
+    QComboBox* footage_combo = nullptr;
     PreviewPane* preview = nullptr;
     QProgressBar* progress_bar = nullptr;
     QLabel* count_label = nullptr;    // "12 / 52"

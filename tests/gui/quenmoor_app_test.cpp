@@ -33,6 +33,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -417,6 +418,8 @@ private slots:
     void preview_lists_a_folder_and_shows_failures();
     void preview_applies_the_table_trilinearly();
     void preview_keeps_the_event_loop_responsive();
+    void footage_choice_replaces_the_gamma_in_the_batch();
+    void preview_shows_the_photograph_as_footage();
     void path_argument_fills_the_source_data();
     void path_argument_fills_the_source();
     void mnemonics_are_distinct_and_reach_their_widget_data();
@@ -573,6 +576,7 @@ void QuenmoorAppTest::builds_the_widget_tree_in_its_initial_state() {
             QStringLiteral("label:&Gamma"),
             QStringLiteral("(gamma_combo, ") + group.arg("sw_full_look", "&Rendu complet") +
                 QStringLiteral(", stretch*1)"),
+            QStringLiteral("(label:&Métrage, footage_combo, stretch*1)"),
             QStringLiteral("gap 0x0*1"),
         }
             .join(", ") +
@@ -584,7 +588,7 @@ void QuenmoorAppTest::builds_the_widget_tree_in_its_initial_state() {
                                 "cancel_btn)"),
              }));
     for (const char* title : {"&Source (preset .xmp ou dossier)", "&Dossier de sortie",
-                              "Formats de sortie", "&Gamma", "Ap&erçu"}) {
+                              "Formats de sortie", "&Gamma", "&Métrage", "Ap&erçu"}) {
         QCOMPARE(label(title)->styleSheet(),
                  QStringLiteral("QLabel { font-size: 13px; color: #d8d8d8; }"));
     }
@@ -1424,6 +1428,94 @@ void QuenmoorAppTest::preview_keeps_the_event_loop_responsive() {
     }
 }
 
+void QuenmoorAppTest::footage_choice_replaces_the_gamma_in_the_batch() {
+    auto* footage = part<QComboBox>(QStringLiteral("footage_combo"));
+    auto* gamma = part<QComboBox>(QStringLiteral("gamma_combo"));
+    QStringList items{QStringLiteral("Photos (gamma)")};
+    for (const sorvane::InputSpace& space : sorvane::input_spaces()) {
+        items.append(QString::fromUtf8(space.label.data(), space.label.size()));
+    }
+    QStringList listed;
+    for (int i = 0; i < footage->count(); ++i) {
+        listed.append(footage->itemText(i));
+    }
+    QCOMPARE(listed, items);
+    QVERIFY(!footage->isEnabled());
+    const QString gamma_tip = gamma->toolTip();
+
+    part<ToggleSwitch>(QStringLiteral("sw_full_look"))->click();
+    QVERIFY(footage->isEnabled());
+    QVERIFY(gamma->isEnabled());
+    // Any space does: rec709 is the one every build makes.
+    footage->setCurrentIndex(footage->findData(QStringLiteral("rec709")));
+    QVERIFY(!gamma->isEnabled());
+    QVERIFY(gamma->toolTip() != gamma_tip);
+    // A gamma the field would refuse does not matter any more.
+    gamma->setCurrentText(QStringLiteral("0"));
+    edit("preset_edit")->setText(presets);
+    edit("output_edit")->setText(out);
+    QVERIFY(run_batch());
+    QCOMPARE(app->boxes.back().title, QStringLiteral("Succès"));
+    QVERIFY(worker()->options.look == sorvane::Look::full);
+    QVERIFY(worker()->options.input_spaces == std::vector<std::string>{"rec709"});
+
+    // Back in the classic look the space is left out and the gamma counts again.
+    part<ToggleSwitch>(QStringLiteral("sw_full_look"))->click();
+    QVERIFY(!footage->isEnabled());
+    QVERIFY(gamma->isEnabled());
+    QCOMPARE(gamma->toolTip(), gamma_tip);
+    gamma->setCurrentText(QStringLiteral("2.4"));
+    QVERIFY(run_batch());
+    QCOMPARE(app->boxes.back().title, QStringLiteral("Succès"));
+    QVERIFY(worker()->options.input_spaces.empty());
+    QCOMPARE(worker()->options.gamma, 2.4);
+}
+
+void QuenmoorAppTest::preview_shows_the_photograph_as_footage() {
+    const QString preset = presets + QStringLiteral("/preset 01.xmp");
+    const QImage photograph = preview::reference_photograph(PreviewPane::kSide);
+    auto* before = part<PictureView>(QStringLiteral("preview_before"));
+    QSignalSpy shown(preview(), &PreviewPane::shown);
+    edit("preset_edit")->setText(preset);
+    part<ToggleSwitch>(QStringLiteral("sw_full_look"))->click();
+    auto* footage = part<QComboBox>(QStringLiteral("footage_combo"));
+    footage->setCurrentIndex(footage->findData(QStringLiteral("slog3")));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kBatchTimeoutMs);
+
+    QImage log;
+    try {
+        log = preview::footage_of_photograph(photograph, "slog3");
+    } catch (const sorvane::Error& e) {
+        // A build without OpenColorIO says why, as for a preset that cannot be read.
+        QCOMPARE(after()->text(), QString::fromUtf8(e.what()));
+        QCOMPARE(before->image(), photograph);
+        return;
+    }
+    // Log footage is flat: its values gather closer around their mean.
+    const auto deviation = [](const QImage& image) {
+        double sum = 0.0, squares = 0.0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int green = qGreen(image.pixel(x, y));
+                sum += green;
+                squares += green * green;
+            }
+        }
+        const double n = double(image.width()) * image.height();
+        return std::sqrt(squares / n - sum * sum / (n * n));
+    };
+    QCOMPARE(before->image(), log);
+    QVERIFY(deviation(log) < deviation(photograph) * 0.75);
+    const sorvane::PresetLut lut = sorvane::preset_lut(preset.toStdString(), sorvane::Look::full,
+                                                       2.2, preview::kTableSize, "slog3");
+    QCOMPARE(after()->image().convertToFormat(QImage::Format_RGB888),
+             preview::apply_table(log, lut.table, preview::kTableSize));
+
+    footage->setCurrentIndex(0);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, kBatchTimeoutMs);
+    QCOMPARE(before->image(), photograph);
+}
+
 void QuenmoorAppTest::path_argument_fills_the_source_data() {
     QTest::addColumn<QStringList>("arguments");  // "@" stands for the test folder
     QTest::addColumn<QString>("source");
@@ -1458,6 +1550,7 @@ void QuenmoorAppTest::mnemonics_are_distinct_and_reach_their_widget_data() {
     QTest::newRow("source") << int(Qt::Key_S) << "preset_edit";
     QTest::newRow("output") << int(Qt::Key_D) << "output_edit";
     QTest::newRow("gamma") << int(Qt::Key_G) << "gamma_combo";
+    QTest::newRow("footage") << int(Qt::Key_M) << "footage_combo";
     QTest::newRow("preview list") << int(Qt::Key_E) << "preview_combo";
     QTest::newRow("full look") << int(Qt::Key_R) << "full look on";
     QTest::newRow("subfolders") << int(Qt::Key_I) << "subfolders on";
@@ -1491,16 +1584,20 @@ void QuenmoorAppTest::mnemonics_are_distinct_and_reach_their_widget() {
             letters.append(text.mid(at + 1, 1).toLower());
         }
     }
-    QCOMPARE(letters.size(), 11);
+    QCOMPARE(letters.size(), 12);
     QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
 
     edit("preset_edit")->setText(presets);  // gives the preview list something to offer
+    // The footage choice waits for the full look.
+    auto* full_look = part<ToggleSwitch>(QStringLiteral("sw_full_look"));
+    full_look->setChecked(reached == QStringLiteral("footage_combo"));
+    const bool full_before = full_look->isChecked();
     app->answers = QStringList{QString(), QString()};
     QVERIFY(activate());
     convert_btn()->setFocus();
     QTest::keyClick(app.get(), static_cast<Qt::Key>(key), Qt::AltModifier);
     const auto outcome = [&]() -> QString {
-        if (part<ToggleSwitch>(QStringLiteral("sw_full_look"))->isChecked()) {
+        if (full_look->isChecked() != full_before) {
             return QStringLiteral("full look on");
         }
         if (part<ToggleSwitch>(QStringLiteral("sw_recursive"))->isChecked()) {
