@@ -128,4 +128,23 @@ void append_xml_escaped(std::string& out, std::string_view value) {
     }
 }
 
+std::vector<std::string_view> list_tokens(std::string_view text) {
+    std::vector<std::string_view> out;
+    const auto is_separator = [](char c) { return c == ',' || is_ascii_space(c); };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && is_separator(text[i])) {
+            ++i;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && !is_separator(text[i])) {
+            ++i;
+        }
+        if (i > start) {
+            out.push_back(text.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
 }  // namespace sorvane

@@ -49,6 +49,10 @@ std::string excerpt(std::string_view text, std::size_t max_chars);
 // The texts one after another, separator between each two.
 std::string joined(const std::vector<std::string>& texts, std::string_view separator);
 
+// The words of a list separated by commas and ASCII white space, as curve points are
+// written.
+std::vector<std::string_view> list_tokens(std::string_view text);
+
 // Appends value as an XML attribute value between double quotes holds it: the
 // markup characters as entities, line feed, carriage return and tab as character
 // references so that readers do not normalise them to spaces.

@@ -10,25 +10,6 @@
 namespace sorvane::full_look {
 namespace {
 
-std::vector<std::string_view> tokens(std::string_view text) {
-    std::vector<std::string_view> out;
-    const auto is_separator = [](char c) { return c == ',' || is_ascii_space(c); };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && is_separator(text[i])) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && !is_separator(text[i])) {
-            ++i;
-        }
-        if (i > start) {
-            out.push_back(text.substr(start, i - start));
-        }
-    }
-    return out;
-}
-
 double coordinate(double v) {
     return std::clamp(v, 0.0, 255.0) / 255.0;
 }
@@ -36,7 +17,7 @@ double coordinate(double v) {
 }  // namespace
 
 CurveText parse_curve_text(std::string_view text) {
-    const std::vector<std::string_view> all = tokens(text);
+    const std::vector<std::string_view> all = list_tokens(text);
     CurveText curve;
     for (std::size_t k = 0; k + 1 < all.size(); k += 2) {
         const auto x = parse_number(all[k]);

@@ -101,20 +101,9 @@ std::optional<std::string> get_attr(const xmlNode* desc, std::string_view name,
 
 std::optional<CurvePoints> parse_curve_points(std::string_view text) {
     std::vector<double> numbers;
-    std::size_t i = 0;
-    const auto is_separator = [](char c) { return c == ',' || is_ascii_space(c); };
-    while (i < text.size()) {
-        while (i < text.size() && is_separator(text[i])) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && !is_separator(text[i])) {
-            ++i;
-        }
-        if (i > start) {
-            if (auto value = parse_number(text.substr(start, i - start))) {
-                numbers.push_back(*value);
-            }
+    for (const std::string_view token : list_tokens(text)) {
+        if (auto value = parse_number(token)) {
+            numbers.push_back(*value);
         }
     }
     if (numbers.size() < 4 || numbers.size() % 2 != 0) {
