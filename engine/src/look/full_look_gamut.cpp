@@ -52,7 +52,10 @@ Rgb encoded_in_gamut(const Rgb& linear, const PowerFunction& encode) {
     const double scale = achromatic > 1.0 ? 1.0 / achromatic : 1.0;
     for (double& v : e) {
         const double distance = (achromatic - v) / achromatic;
-        v = std::clamp((achromatic - compressed(distance) * achromatic) * scale, 0.0, 1.0);
+        // From the limit on the compressed distance is past the edge: the component is 0.
+        v = distance < kLimit
+                ? std::clamp((achromatic - compressed(distance) * achromatic) * scale, 0.0, 1.0)
+                : 0.0;
     }
     return e;
 }
