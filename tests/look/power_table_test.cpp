@@ -1,11 +1,13 @@
-// The tabulated power the full look encodes every table entry with, against the
-// exact std::pow, on the inputs the tables give it and far beyond.
+// The tabulated functions of the full look's inner loop against the exact ones: the
+// power every table entry is encoded with, on the inputs the tables give it and far
+// beyond, and the gamut step's compression.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "look/full_look_colour.hpp"
+#include "look/full_look_operators.hpp"
 
 namespace sorvane::full_look {
 namespace {
@@ -46,6 +48,23 @@ TEST(PowerFunction, EdgesGiveTheExactValueOrZero) {
     const double subnormal = std::numeric_limits<double>::denorm_min() * 8;
     EXPECT_EQ(power(subnormal), std::pow(subnormal, 1.0 / 2.2));
     EXPECT_EQ(PowerFunction(4.0)(0.3), std::pow(0.3, 4.0));  // beyond the table's range
+}
+
+TEST(GamutCompression, TabulatedWithinItsBoundOfTheExactOne) {
+    // Written values have six decimals: 2e-10 moves one only where the exact value
+    // lies that close to a rounding boundary. A prime stride lands everywhere within
+    // the table's cells, the first cell (computed exactly) included.
+    double worst = 0.0;
+    for (int j = 0; j <= 10'000'000; j += 101) {
+        const double distance = 0.98 + 1.02 * j / 1e7;
+        worst = std::max(worst, std::abs(compressed_distance_tabulated(distance) -
+                                         compressed_distance(distance)));
+    }
+    EXPECT_LT(worst, 2e-10);
+    for (const double d : {-1.0, 0.0, 0.5, 0.98, 2.0, 3.0}) {
+        EXPECT_EQ(compressed_distance_tabulated(d), compressed_distance(d)) << d;
+    }
+    EXPECT_NEAR(compressed_distance(2.0), 1.0, 1e-12);  // the limit lands on the edge
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ SrgbTransfer::SrgbTransfer() : encode_power_(1.0 / 2.4), decode_power_(2.4) {}
 const SrgbTransfer kSrgb;
 
 Rgb from_hsv(double hue, double saturation, double value) {
-    double h = std::fmod(hue, 360.0) / 60.0;
+    // fmod is exact, but slow for the hues of one turn every entry gives.
+    double h = (std::abs(hue) < 360.0 ? hue : std::fmod(hue, 360.0)) / 60.0;
     if (h < 0.0) {
         h += 6.0;
     }

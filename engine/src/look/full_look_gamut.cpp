@@ -9,6 +9,7 @@
 // dark component is a large step once encoded.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "look/full_look_operators.hpp"
 
@@ -26,16 +27,73 @@ double compression_scale() {
     return room / std::pow(std::pow((1.0 - kThreshold) / room, -kPower) - 1.0, 1.0 / kPower);
 }
 
-double compressed(double distance) {
-    static const double scale = compression_scale();
-    if (distance <= kThreshold) {
-        return distance;
+const double kScale = compression_scale();
+
+struct Compression {
+    double value;
+    double slope;
+};
+
+// Beyond the threshold, t + s·x/(1 + x^p)^(1/p) with x = (d − t)/s, and its slope
+// 1/(1 + x^p)^(1 + 1/p), which shares the powers.
+Compression exact_compression(double distance) {
+    const double x = (distance - kThreshold) / kScale;
+    const double lift = 1.0 + std::pow(x, kPower);
+    const double share = 1.0 / std::pow(lift, 1.0 / kPower);
+    return {kThreshold + kScale * x * share, share / lift};
+}
+
+// The compression's values and slopes at evenly spaced distances over
+// [kThreshold, kLimit], a cubic in Hermite form between them: two powers per entry
+// were a tenth of the table's cost. In the first cell the curve bends as x^(1 + p)
+// does, which a cubic follows badly: it is computed exactly there.
+class CompressionTable {
+public:
+    static constexpr int kCells = 16384;
+    static constexpr double kCell = (kLimit - kThreshold) / kCells;
+
+    CompressionTable() : knots_(kCells + 1) {
+        for (int i = 0; i <= kCells; ++i) {
+            knots_[i] = exact_compression(kThreshold + i * kCell);
+        }
     }
-    const double x = (distance - kThreshold) / scale;
-    return kThreshold + scale * x / std::pow(1.0 + std::pow(x, kPower), 1.0 / kPower);
+
+    double operator()(double distance) const {
+        const double position = (distance - kThreshold) / kCell;
+        const auto i = static_cast<std::size_t>(position);
+        if (i == 0 || i >= kCells) {
+            return exact_compression(distance).value;
+        }
+        const double t = position - static_cast<double>(i);
+        const double u = 1.0 - t;
+        const Compression& low = knots_[i];
+        const Compression& high = knots_[i + 1];
+        return (low.value * (1.0 + 2.0 * t) + low.slope * kCell * t) * u * u +
+               (high.value * (3.0 - 2.0 * t) - high.slope * kCell * u) * t * t;
+    }
+
+private:
+    std::vector<Compression> knots_;
+};
+
+const CompressionTable& compression_table() {
+    static const CompressionTable table;
+    return table;
+}
+
+double compressed_on(const CompressionTable& table, double distance) {
+    return distance <= kThreshold ? distance : table(distance);
 }
 
 }  // namespace
+
+double compressed_distance(double distance) {
+    return distance <= kThreshold ? distance : exact_compression(distance).value;
+}
+
+double compressed_distance_tabulated(double distance) {
+    return compressed_on(compression_table(), distance);
+}
 
 Rgb encoded_in_gamut(const Rgb& linear, const PowerFunction& encode) {
     Rgb e{};
@@ -50,9 +108,15 @@ Rgb encoded_in_gamut(const Rgb& linear, const PowerFunction& encode) {
     }
     // Above white the triplet is scaled, not clipped per channel.
     const double scale = achromatic > 1.0 ? 1.0 / achromatic : 1.0;
+    const CompressionTable& compression = compression_table();
     for (double& v : e) {
         const double distance = (achromatic - v) / achromatic;
-        v = std::clamp((achromatic - compressed(distance) * achromatic) * scale, 0.0, 1.0);
+        // From the limit on the compressed distance is past the edge: the component is 0.
+        v = distance < kLimit
+                ? std::clamp(
+                      (achromatic - compressed_on(compression, distance) * achromatic) * scale, 0.0,
+                      1.0)
+                : 0.0;
     }
     return e;
 }

@@ -128,8 +128,14 @@ void HslOperator::apply(Rgb& c) const {
     }
     const HueCurve::Position at = HueCurve::locate(hs.hue);
     if (hue_map_) {
+        // The map's knots are the band nodes: a hue from the first node on lies on
+        // the segment of the band locate() found, which spares the search.
+        const double turned =
+            hs.hue >= band_hues().front()
+                ? hue_map_->on_segment(at.band + HermiteCubic::kRepeatedKnots, hs.hue)
+                : (*hue_map_)(hs.hue);
         // Turned in HSV, value and saturation kept, as the DNG hue maps do.
-        c = from_hsv((*hue_map_)(hs.hue), hs.saturation, std::max({c[0], c[1], c[2]}));
+        c = from_hsv(turned, hs.saturation, std::max({c[0], c[1], c[2]}));
     }
     if (const double saturation = saturation_(at); saturation != 0.0) {
         scale_chroma(c, 1.0 + saturation);

@@ -159,6 +159,12 @@ private:
 };
 std::optional<ColourGrading> prepare_grading(const Settings& settings);
 
+// The gamut step's compression of a distance from the achromatic axis (docs/looks.md),
+// exact, and as every entry takes it: tabulated, within 2e-10 of the exact one on
+// [0, 2], where it reaches the gamut's edge; exact beyond.
+double compressed_distance(double distance);
+double compressed_distance_tabulated(double distance);
+
 // An entry's linear image RGB encoded with `encode` and brought into [0, 1] with its
 // hue kept: distances from the achromatic axis compressed smoothly, a triplet above
 // white scaled down.

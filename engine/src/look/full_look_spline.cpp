@@ -109,11 +109,12 @@ HermiteCubic HermiteCubic::periodic(const std::vector<double>& x, const std::vec
     // Two knots repeated on each side, so that every segment of the period lies
     // between knots whose slopes see both their neighbours.
     const std::size_t n = x.size();
+    static_assert(kRepeatedKnots == 2);
     std::vector<double> xs{x[n - 2] - period, x[n - 1] - period};
     std::vector<double> ys{y[n - 2] - period, y[n - 1] - period};
     xs.insert(xs.end(), x.begin(), x.end());
     ys.insert(ys.end(), y.begin(), y.end());
-    for (std::size_t i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < kRepeatedKnots; ++i) {
         xs.push_back(x[i] + period);
         ys.push_back(y[i] + period);
     }
@@ -127,8 +128,11 @@ double HermiteCubic::operator()(double x) const {
     if (x >= x_.back()) {
         return y_.back();
     }
-    const auto i =
-        static_cast<std::size_t>(std::upper_bound(x_.begin(), x_.end(), x) - x_.begin() - 1);
+    return on_segment(
+        static_cast<std::size_t>(std::upper_bound(x_.begin(), x_.end(), x) - x_.begin() - 1), x);
+}
+
+double HermiteCubic::on_segment(std::size_t i, double x) const {
     const double h = x_[i + 1] - x_[i];
     const double t = (x - x_[i]) / h;
     const double u = 1.0 - t;

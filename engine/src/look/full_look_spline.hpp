@@ -3,6 +3,7 @@
 // spline or shape-preserving ones that never turn back between monotone knots.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "sorvane/engine.hpp"
@@ -21,9 +22,15 @@ public:
     // one period, y(x + period) = y(x) + period. Evaluate on [0, period).
     static HermiteCubic periodic(const std::vector<double>& x, const std::vector<double>& y,
                                  double period);
+    // The knots periodic() repeats before the first given one: given knot i is knot
+    // i + kRepeatedKnots.
+    static constexpr std::size_t kRepeatedKnots = 2;
 
     // Flat outside the first and last knot.
     double operator()(double x) const;
+    // The cubic of the segment from knot i to knot i + 1, for x in it: what
+    // operator() gives there, without the search.
+    double on_segment(std::size_t i, double x) const;
     // True when every segment keeps the direction of its knots.
     bool keeps_direction() const;
 
