@@ -11,6 +11,7 @@
 #include <libxml/xmlerror.h>
 
 #include <climits>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -26,22 +27,38 @@ bool text_is(const xmlChar* text, std::string_view expected) {
     return text != nullptr && std::string_view(reinterpret_cast<const char*>(text)) == expected;
 }
 
+// What the parser's callbacks tell parse_document once libxml2 has returned.
+struct ParseState {
+    bool doctype_refused = false;
+    std::exception_ptr failure;  // thrown by the stop check
+};
+
+ParseState& state_of(void* ctx) {
+    return *static_cast<ParseState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+}
+
 void refuse_doctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(ctx);
-    parser->_private = parser;  // marks the refusal for parse_document
-    xmlStopParser(parser);
+    state_of(ctx).doctype_refused = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
 }
 
 // Every element is a moment to stop at: a batch asked to stop (Ctrl-C) does not wait
-// for the end of a long document.
+// for the end of a long document. Nothing may unwind through libxml2, which would
+// leak its document: a stop check that throws stops the parse, and what it threw is
+// thrown again once libxml2 has returned.
 void start_element_or_stop(void* ctx, const xmlChar* local_name, const xmlChar* prefix,
                            const xmlChar* uri, int namespace_count, const xmlChar** namespaces,
                            int attribute_count, int defaulted_count, const xmlChar** attributes) {
     xmlSAX2StartElementNs(ctx, local_name, prefix, uri, namespace_count, namespaces,
                           attribute_count, defaulted_count, attributes);
-    if (stop_requested()) {
-        xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
+    try {
+        if (!stop_requested()) {
+            return;
+        }
+    } catch (...) {
+        state_of(ctx).failure = std::current_exception();
     }
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(ctx));
 }
 
 // libxml2's time grows with the square of the number of attributes of an element, and
@@ -176,6 +193,8 @@ DocPtr parse_document(std::string_view bytes) {
     if (!ctxt) {
         throw Error("mémoire insuffisante pour lire le document XML");
     }
+    ParseState state;
+    ctxt->_private = &state;
     ctxt->sax->internalSubset = refuse_doctype;
     ctxt->sax->startElementNs = start_element_or_stop;
     // A declared encoding is ignored, so the count of attributes above reads the
@@ -184,10 +203,13 @@ DocPtr parse_document(std::string_view bytes) {
         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
     DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                  nullptr, options));
+    if (state.failure) {
+        std::rethrow_exception(state.failure);
+    }
     if (stop_requested()) {
         throw Error("lecture interrompue");
     }
-    if (ctxt->_private != nullptr) {
+    if (state.doctype_refused) {
         throw Error("document XML refusé : les déclarations DOCTYPE ne sont pas acceptées");
     }
     if (errors.out_of_memory()) {
