@@ -25,6 +25,9 @@ template <class... Writers>
 struct Overloaded : Writers... {
     using Writers::operator()...;
 };
+// Spelled out for the compilers that deduce no aggregate's arguments (clang 14).
+template <class... Writers>
+Overloaded(Writers...) -> Overloaded<Writers...>;
 
 // Only whole tables come with a note: the separable ones are the classic look's,
 // which has no input spaces.
