@@ -159,6 +159,7 @@ int checked(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sorvane::reuse_freed_memory();
     quenmoor::hold_closed_standard_streams();
     quenmoor::handle_stop_signals();
     CLI::App app;

@@ -48,6 +48,7 @@ void answer_terminal_options(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    sorvane::reuse_freed_memory();
     answer_terminal_options(argc, argv);
     QApplication app(argc, argv);
     speak_french(app);

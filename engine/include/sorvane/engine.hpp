@@ -244,6 +244,13 @@ struct BatchReport {
     std::optional<std::string> style_pack;  // its path, when the batch wrote one
 };
 
+// For a program's start, before any thread: tunes the C library's allocator so that
+// the large tables and buffers each preset needs reuse the memory the previous one
+// freed instead of mapping fresh pages (which a virtual machine makes slow). Memory
+// freed is then kept by the process until it ends. Does nothing where the C library
+// has no such settings.
+void reuse_freed_memory();
+
 // Converts every preset of input_path (an .xmp file or a folder of them) into the
 // requested formats inside output_folder. Per-preset failures go to on_preset;
 // batch-level failures throw Error.

@@ -15,6 +15,7 @@
 #include "look/full_look.hpp"
 #include "look/full_look_operators.hpp"
 #include "look/lattice.hpp"
+#include "memory_reuse.hpp"
 
 namespace sorvane::full_look {
 namespace {
@@ -120,7 +121,7 @@ LutTable render_lattice(const Pipeline& pipeline, int size, double gamma, unsign
     const PowerFunction encode(1.0 / gamma);
     const bool neutral = pipeline.neutral();
     const auto n = static_cast<std::size_t>(size);
-    LutTable table(n * n * n);
+    LutTable table = large_table(n * n * n);
     const auto slice = [&](int b) {
         for (int g = 0; g < size; ++g) {
             for (int r = 0; r < size; ++r) {
