@@ -1,5 +1,5 @@
-// A build without OpenColorIO (the Windows build until its cross-build exists):
-// the camera spaces are listed but refused.
+// A build without OpenColorIO (the Windows build, whose libraries come from
+// Debian's sources, which lack OpenColorIO's): the camera spaces are listed but refused.
 #include "look/input_spaces.hpp"
 
 namespace sorvane::video {
