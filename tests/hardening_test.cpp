@@ -362,6 +362,10 @@ TEST_F(HardeningTest, OddButValidPresetsConvert) {
         utf16 += '\0';
     }
     sorvane::replace_file((dir_ / "in" / "utf16.xmp").string(), utf16);
+    // Latin-1, declared, with a character outside ASCII.
+    sorvane::replace_file(
+        (dir_ / "in" / "latin1.xmp").string(),
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><!-- caf\xE9 -->" + kPreset);
     // Padding around the settings up to the size limit of a preset, 16 MiB.
     const std::string big =
         padded_preset("<rdf:li>" + std::string(1000, 'p') + "</rdf:li>", 16u << 20);
@@ -373,6 +377,7 @@ TEST_F(HardeningTest, OddButValidPresetsConvert) {
     const auto body = [](const std::string& cube) { return cube.substr(cube.find("LUT_3D_SIZE")); };
     EXPECT_EQ(body(sorvane::read_file((dir_ / "out" / "utf16.cube").string())), body(reference));
     EXPECT_EQ(body(sorvane::read_file((dir_ / "out" / "big.cube").string())), body(reference));
+    EXPECT_EQ(body(sorvane::read_file((dir_ / "out" / "latin1.cube").string())), body(reference));
 }
 
 TEST_F(HardeningTest, FileNamesOfEveryKindNameTheirOutputs) {

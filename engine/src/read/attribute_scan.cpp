@@ -3,6 +3,7 @@
 #include <libxml/encoding.h>
 
 #include <algorithm>
+#include <string>
 
 namespace sorvane {
 namespace {
@@ -78,7 +79,48 @@ std::optional<Units> units_of(std::string_view document) {
 constexpr std::pair<std::string_view, std::string_view> kNotMarkup[] = {
     {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
 
+// Encodings that write markup as ASCII bytes and every other character with bytes of
+// 0x80 and above; the second form names a family by its start.
+constexpr std::pair<std::string_view, bool> kAsciiMarkupEncodings[] = {
+    {"UTF-8", false}, {"US-ASCII", false}, {"ISO-8859-", true}, {"WINDOWS-125", true}};
+
+// The value of the declaration's encoding pseudo-attribute, upper-cased; empty without one.
+std::string declared_encoding(std::string_view declaration) {
+    const std::size_t name = declaration.find("encoding");
+    if (name == std::string_view::npos) {
+        return {};
+    }
+    std::size_t i = declaration.find_first_not_of(" \t\r\n", name + 8);
+    if (i == std::string_view::npos || declaration[i] != '=') {
+        return {};
+    }
+    i = declaration.find_first_not_of(" \t\r\n", i + 1);
+    if (i == std::string_view::npos || (declaration[i] != '"' && declaration[i] != '\'')) {
+        return {};
+    }
+    const std::size_t end = declaration.find(declaration[i], i + 1);
+    if (end == std::string_view::npos) {
+        return {};
+    }
+    std::string value(declaration.substr(i + 1, end - i - 1));
+    for (char& c : value) {
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return value;
+}
+
 }  // namespace
+
+bool declares_ascii_markup(std::string_view document) {
+    if (!document.starts_with("<?xml")) {
+        return false;
+    }
+    const std::string encoding = declared_encoding(document.substr(0, document.find("?>")));
+    return std::any_of(
+        std::begin(kAsciiMarkupEncodings), std::end(kAsciiMarkupEncodings), [&](const auto& known) {
+            return known.second ? encoding.starts_with(known.first) : encoding == known.first;
+        });
+}
 
 std::optional<AttributeCount> count_attributes(std::string_view document) {
     const std::optional<Units> units = units_of(document);

@@ -197,10 +197,10 @@ DocPtr parse_document(std::string_view bytes) {
     ctxt->_private = &state;
     ctxt->sax->internalSubset = refuse_doctype;
     ctxt->sax->startElementNs = start_element_or_stop;
-    // A declared encoding is ignored, so the count of attributes above reads the
-    // document as libxml2 does; presets are UTF-8 or UTF-16 with its byte-order mark.
-    const int options =
-        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
+    // libxml2 must read the document as the count of attributes above did: a declared
+    // encoding is followed only when markup stays ASCII in it.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                        (declares_ascii_markup(bytes) ? 0 : XML_PARSE_IGNORE_ENC);
     DocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                  nullptr, options));
     if (state.failure) {
