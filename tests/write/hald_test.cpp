@@ -166,6 +166,22 @@ TEST(Hald, NeutralPresetInTheFullLookIsTheIdentityHald) {
     }
 }
 
+// The full look's Halds are deflated another way than the classic look's: the image
+// is still the table's, pixel for pixel.
+TEST(Hald, FullLookHaldHoldsItsTable) {
+    ScratchFolder scratch;
+    write_preset(scratch.file("Teal.xmp"),
+                 R"(crs:Contrast2012="30" crs:Vibrance="40" crs:HueAdjustmentOrange="-20")");
+    const BatchReport report =
+        convert_presets(scratch.file("Teal.xmp"), scratch.file("out"),
+                        {.gamma = 2.2, .formats = {"hald"}, .look = Look::full}, {});
+    ASSERT_EQ(report.failed, 0u);
+    write_hald(scratch.file("direct.png"),
+               preset_lut(scratch.file("Teal.xmp"), Look::full, 2.2, 64).table, 64);
+    EXPECT_EQ(read_png(scratch.file("out/Teal.png")).values,
+              read_png(scratch.file("direct.png")).values);
+}
+
 // In the classic look the Hald holds the same 64-point table as the other formats.
 TEST(Hald, ClassicLookHoldsTheSynthesisedTable) {
     ScratchFolder scratch;

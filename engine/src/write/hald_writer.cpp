@@ -3,6 +3,7 @@
 // is L³ pixels wide and high. The file carries no colour chunk (gAMA, sRGB, iCCP):
 // its pixels are data, and a reader that converted them would change the look.
 #include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "file_io.hpp"
 #include "sorvane/engine.hpp"
+#include "write/hald_writer.hpp"
 #include "write/lut_text.hpp"
 
 namespace sorvane {
@@ -86,7 +88,8 @@ std::vector<png_byte> image_bytes(const HaldShape& shape, const Sample& sample) 
 
 // Runs libpng; false when it gave up. Between setjmp and the calls that may jump
 // back there is no object with a destructor, so the jump skips no clean-up.
-bool run_libpng(png_structp png, png_infop info, const HaldShape& shape, png_bytep bytes) {
+bool run_libpng(png_structp png, png_infop info, const HaldShape& shape, png_bytep bytes,
+                HaldDeflate deflate) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
@@ -98,6 +101,9 @@ bool run_libpng(png_structp png, png_infop info, const HaldShape& shape, png_byt
     // as the default adaptive filtering at level 6, in less than half the time.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_compression_level(png, 1);  // zlib's fastest
+    if (deflate == HaldDeflate::huffman_only) {
+        png_set_compression_strategy(png, Z_HUFFMAN_ONLY);
+    }
     png_write_info(png, info);
     for (png_uint_32 row = 0; row < side; ++row) {
         png_write_row(png, bytes + static_cast<std::size_t>(row) * side * 6);
@@ -121,8 +127,8 @@ public:
     PngWriter& operator=(const PngWriter&) = delete;
     ~PngWriter() { png_destroy_write_struct(&png_, &info_); }
 
-    bool encode(const HaldShape& shape, png_bytep bytes) {
-        return run_libpng(png_, info_, shape, bytes);
+    bool encode(const HaldShape& shape, png_bytep bytes, HaldDeflate deflate) {
+        return run_libpng(png_, info_, shape, bytes, deflate);
     }
 
 private:
@@ -131,13 +137,13 @@ private:
 };
 
 template <class Sample>
-void write_hald_file(const std::string& path, int size, const Sample& sample) {
+void write_hald_file(const std::string& path, int size, HaldDeflate deflate, const Sample& sample) {
     const HaldShape shape = hald_shape(size);
     std::vector<png_byte> bytes = image_bytes(shape, sample);
     ReplacingFile file(path);
     PngSink sink{.file = &file, .write_failure = {}, .message = {}};
     PngWriter writer(sink);
-    if (!writer.encode(shape, bytes.data())) {
+    if (!writer.encode(shape, bytes.data(), deflate)) {
         if (sink.write_failure) {
             std::rethrow_exception(sink.write_failure);
         }
@@ -149,19 +155,24 @@ void write_hald_file(const std::string& path, int size, const Sample& sample) {
 
 }  // namespace
 
-void write_hald(const std::string& path, const LutTable& table, int size) {
+void write_hald(const std::string& path, const LutTable& table, int size, HaldDeflate deflate) {
     check_lattice(table, size);
     const auto n = static_cast<std::size_t>(size);
-    write_hald_file(path, size, [&](std::size_t r, std::size_t g, std::size_t b) {
+    write_hald_file(path, size, deflate, [&](std::size_t r, std::size_t g, std::size_t b) {
         return table[(b * n + g) * n + r];
     });
 }
 
+void write_hald(const std::string& path, const LutTable& table, int size) {
+    write_hald(path, table, size, HaldDeflate::fastest_level);
+}
+
 void write_hald(const std::string& path, const SeparableLut& lut) {
     check_lattice(lut);
-    write_hald_file(path, lut.size, [&](std::size_t r, std::size_t g, std::size_t b) {
-        return Rgb{lut.channel[0][r], lut.channel[1][g], lut.channel[2][b]};
-    });
+    write_hald_file(path, lut.size, HaldDeflate::fastest_level,
+                    [&](std::size_t r, std::size_t g, std::size_t b) {
+                        return Rgb{lut.channel[0][r], lut.channel[1][g], lut.channel[2][b]};
+                    });
 }
 
 }  // namespace sorvane

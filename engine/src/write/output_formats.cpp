@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "write/hald_writer.hpp"
 #include "write/lut_text.hpp"
 
 namespace sorvane {
@@ -61,8 +62,12 @@ void csp(const std::string& path, const Lattice& lattice, const LutLabel& label)
                                          write_csp(path, table, size, label.note);
                                      }});
 }
+// Whole tables are the full look's, whose Halds are deflated the faster way.
 void hald(const std::string& path, const Lattice& lattice, const LutLabel&) {
-    pass_lattice(lattice, [&](const auto&... lut) { write_hald(path, lut...); });
+    pass_lattice(lattice, Overloaded{[&](const SeparableLut& lut) { write_hald(path, lut); },
+                                     [&](const LutTable& table, int size) {
+                                         write_hald(path, table, size, HaldDeflate::huffman_only);
+                                     }});
 }
 
 constexpr std::array<FormatRow, 7> kRows{{
