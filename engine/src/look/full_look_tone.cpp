@@ -33,26 +33,47 @@ constexpr double kMidGrey = 0.46135612950044164;
 // The shoulder starts here: below it the tone steps are left as they are.
 constexpr double kShoulderKnee = 0.6;
 
-// The x in [low, high] where the increasing f reaches y.
-template <class F>
-double inverse(const F& f, double y, double low, double high) {
-    for (int i = 0; i < 60 && high - low > 1e-15; ++i) {
-        const double middle = (low + high) / 2.0;
-        (f(middle) < y ? low : high) = middle;
+// The slope of bump over [low, high] at p.
+double bump_slope(double p, double low, double high) {
+    if (!(p > low && p < high)) {
+        return 0.0;
     }
-    return (low + high) / 2.0;
+    const double t = (p - low) / (high - low);
+    return 32.0 * t * (1.0 - t) * (1.0 - 2.0 * t) / (high - low);
+}
+
+// The x in [low, high] where the increasing f, of slope `slope`, reaches y. Newton's
+// steps, which reach the last bits in a few, and halving of the bracket where one
+// would leave it; f(low) <= y <= f(high).
+template <class F, class Slope>
+double inverse(const F& f, const Slope& slope, double y, double low, double high) {
+    double x = std::clamp(y, low, high);
+    for (int i = 0; i < 100; ++i) {
+        const double miss = f(x) - y;
+        if (miss == 0.0) {
+            return x;
+        }
+        (miss < 0.0 ? low : high) = x;
+        const double step = miss / slope(x);
+        const double next = x - step;
+        x = next > low && next < high ? next : (low + high) / 2.0;
+        if (std::abs(step) <= 1e-17 || high - low <= 1e-16) {
+            break;
+        }
+    }
+    return x;
 }
 
 // A lift of `amount` (−1…+1) by the bump over [low, high]; a negative amount is the
 // inverse of the positive one, so opposite settings undo each other.
 double lift_region(double p, double amount, double low, double high) {
-    const auto raise = [&](double v) {
-        return v + std::abs(amount) * kRegionLift * bump(v, low, high);
-    };
+    const double lift = std::abs(amount) * kRegionLift;
+    const auto raise = [&](double v) { return v + lift * bump(v, low, high); };
     if (amount >= 0.0 || !(p > low && p < high)) {
         return raise(p);
     }
-    return inverse(raise, p, low, high);
+    const auto slope = [&](double v) { return 1.0 + lift * bump_slope(v, low, high); };
+    return inverse(raise, slope, p, low, high);
 }
 
 bool curve_neutral(const std::optional<CurvePoints>& points) {
