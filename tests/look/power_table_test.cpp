@@ -1,6 +1,6 @@
 // The tabulated functions of the full look's inner loop against the exact ones: the
 // power every table entry is encoded with, on the inputs the tables give it and far
-// beyond, and the gamut step's compression.
+// beyond, the cube root of Oklab and the gamut step's compression.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +48,25 @@ TEST(PowerFunction, EdgesGiveTheExactValueOrZero) {
     const double subnormal = std::numeric_limits<double>::denorm_min() * 8;
     EXPECT_EQ(power(subnormal), std::pow(subnormal, 1.0 / 2.2));
     EXPECT_EQ(PowerFunction(4.0)(0.3), std::pow(0.3, 4.0));  // beyond the table's range
+}
+
+TEST(CubeRoot, WithinFourUlpOfTheExactRoot) {
+    // Every binade the fast path takes, both signs, and the edges the library takes.
+    double worst = 0.0;
+    for (int e = -300; e < 300; ++e) {
+        for (int j = 0; j < 4096; j += 3) {
+            const double x = std::ldexp(1.0 + (j + 0.25) / 4096.0, e);
+            const double exact = static_cast<double>(std::cbrt(static_cast<long double>(x)));
+            worst = std::max(worst, std::abs(cube_root(x) - exact) / exact);
+            EXPECT_EQ(cube_root(-x), -cube_root(x));
+        }
+    }
+    EXPECT_LT(worst, 4.0 * std::numeric_limits<double>::epsilon() / 2.0);
+    for (const double x : {0.0, -0.0, 1e-310, 1e305, std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(cube_root(x), std::cbrt(x)) << x;
+    }
+    EXPECT_TRUE(std::isnan(cube_root(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(cube_root(27.0), 3.0);
 }
 
 TEST(GamutCompression, TabulatedWithinItsBoundOfTheExactOne) {

@@ -173,6 +173,27 @@ private:
     std::vector<double> scale_;     // 2^((e − 1023)·p) for each biased exponent e
 };
 
+// The real cube root, within 4 ulp of the exact one and the same bits on every system: a first
+// guess from the exponent's bits, then three Halley steps, each cubing the error, written as
+// corrections so that the last one's rounding is a small part of the root.
+inline double cube_root(double x) {
+    const double size = x < 0.0 ? -x : x;
+    // Far from 1 a cube could leave the range of doubles; there, and for zero,
+    // infinities and NaN, the library's root.
+    if (!(size >= 0x1p-300 && size <= 0x1p+300)) {
+        return std::cbrt(x);
+    }
+    // A third of the exponent and mantissa bits, offset so that the guess is within
+    // 4 % of the root.
+    constexpr std::uint64_t kThirdOfOne = 0x2a9f7893782da1ceULL;
+    double y = std::bit_cast<double>(std::bit_cast<std::uint64_t>(size) / 3 + kThirdOfOne);
+    for (int step = 0; step < 3; ++step) {
+        const double cube = y * y * y;
+        y += y * (size - cube) / (2.0 * cube + size);
+    }
+    return x < 0.0 ? -y : y;
+}
+
 // The sRGB transfer curve, extended beyond 1 by its own formula.
 class SrgbTransfer {
 public:
