@@ -43,8 +43,8 @@ double bump_slope(double p, double low, double high) {
 }
 
 // The x in [low, high] where the increasing f, of slope `slope`, reaches y. Newton's
-// steps, which reach the last bits in a few, and halving of the bracket where one
-// would leave it; f(low) <= y <= f(high).
+// steps, which reach the last bits in about six, and halving of the bracket where one
+// would leave it, until a step no longer moves x; f(low) <= y <= f(high).
 template <class F, class Slope>
 double inverse(const F& f, const Slope& slope, double y, double low, double high) {
     double x = std::clamp(y, low, high);
@@ -54,12 +54,12 @@ double inverse(const F& f, const Slope& slope, double y, double low, double high
             return x;
         }
         (miss < 0.0 ? low : high) = x;
-        const double step = miss / slope(x);
-        const double next = x - step;
-        x = next > low && next < high ? next : (low + high) / 2.0;
-        if (std::abs(step) <= 1e-17 || high - low <= 1e-16) {
+        const double next = x - miss / slope(x);
+        const double moved = next > low && next < high ? next : (low + high) / 2.0;
+        if (moved == x) {
             break;
         }
+        x = moved;
     }
     return x;
 }
