@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "look/lattice.hpp"
+#include "memory_reuse.hpp"
 #include "sorvane/engine.hpp"
 
 namespace sorvane {
@@ -96,13 +97,17 @@ double apply_curve(double v, const std::optional<CurvePoints>& points) {
 
 LutTable generate_identity_grid(int size) {
     check_lut_size(size);
-    LutTable grid;
-    grid.reserve(static_cast<std::size_t>(size) * size * size);
-    for (int b = 0; b < size; ++b) {
-        for (int g = 0; g < size; ++g) {
-            for (int r = 0; r < size; ++r) {
-                grid.push_back(
-                    {lattice_value(r, size), lattice_value(g, size), lattice_value(b, size)});
+    const auto n = static_cast<std::size_t>(size);
+    std::vector<double> axis(n);
+    for (int k = 0; k < size; ++k) {
+        axis[k] = lattice_value(k, size);
+    }
+    LutTable grid = large_table(n * n * n);
+    auto entry = grid.begin();
+    for (const double b : axis) {
+        for (const double g : axis) {
+            for (const double r : axis) {
+                *entry++ = {r, g, b};
             }
         }
     }
