@@ -258,7 +258,9 @@ BatchReport convert_presets(const std::string& input_path, const std::string& ou
 
     BatchReport report;
     report.total = list.presets.size();
-    for (const auto& [path, subfolder, unlisted] : list.presets) {
+    for (const ListedPreset& listed : list.presets) {
+        const std::string& path = listed.path;
+        const fs::path& subfolder = listed.subfolder;
         if (stop_requested()) {
             break;
         }
