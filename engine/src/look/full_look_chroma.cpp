@@ -79,13 +79,16 @@ void Vibrance::apply(Rgb& c) const {
     const double high = std::max({c[0], c[1], c[2]});
     const double seen = 1.0 - kSrgb.encode(high * (1.0 - hs.saturation)) / kSrgb.encode(high);
     // Chroma scaled in Oklab, whose hue is perceptual: a face keeps its hue.
-    Oklab lab = oklab_of(apply_about_grey(kProPhotoToImage, c));
-    // The window lies within the first quadrant (a, b > 0): elsewhere no angle is needed.
-    const double skin = lab.a > 0.0 && lab.b > 0.0
+    const Rgb image = apply_about_grey(kProPhotoToImage, c);
+    Oklab lab = oklab_of(image);
+    // The window lies within the first quadrant (a, b > 0), above 15°: below a slope
+    // a little under tan 15° no angle is needed.
+    const double skin = lab.a > 0.0 && lab.b > 0.2679 * lab.a
                             ? skin_weight(std::atan2(lab.b, lab.a) * (180.0 / std::numbers::pi))
                             : 0.0;
     const double protection = 1.0 - kSkinProtection * skin;
-    const double k = gain_within_gamut(c, luminance(c), 1.0 + amount * (1.0 - seen) * protection);
+    const double k =
+        gain_within_gamut(image, luminance(c), 1.0 + amount * (1.0 - seen) * protection);
     lab.a *= k;
     lab.b *= k;
     c = apply_about_grey(kImageToProPhoto, rgb_of(lab));

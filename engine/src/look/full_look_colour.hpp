@@ -251,12 +251,12 @@ Rgb from_hsv(double hue, double saturation, double value);
 // A chroma gain k above 1 limited, smoothly, by the room left before a component of
 // the image's primaries (what the LUT writes) falls below 0 when c is moved away
 // from its grey of luminance y: 1 + (1/e² + 1/room²)^(−1/2) with e = k − 1, close
-// to the smaller of the two, never above either.
-inline double gain_within_gamut(const Rgb& c, double y, double k) {
+// to the smaller of the two, never above either. `image` is c in the image's
+// primaries, which callers often have already.
+inline double gain_within_gamut(const Rgb& image, double y, double k) {
     if (!(k > 1.0)) {
         return k;
     }
-    const Rgb image = apply_about_grey(kProPhotoToImage, c);
     const double low = std::min({image[0], image[1], image[2]});
     const double room = y > 0.0 && low < y ? y / (y - low) - 1.0 : 0.0;
     const double gain = k - 1.0;
@@ -267,7 +267,9 @@ inline double gain_within_gamut(const Rgb& c, double y, double k) {
 // above 1 limited by gain_within_gamut.
 inline void scale_chroma(Rgb& c, double k) {
     const double y = luminance(c);
-    k = gain_within_gamut(c, y, k);
+    if (k > 1.0) {
+        k = gain_within_gamut(apply_about_grey(kProPhotoToImage, c), y, k);
+    }
     for (double& v : c) {
         v = y + k * (v - y);
     }
