@@ -138,6 +138,18 @@ constexpr double luminance(const Rgb& c) {
 // positive), to the D50 white.
 Mat3 white_balance_shift(double temperature, double tint);
 
+// The cell of an evenly sampled table that a position in [0, 2^53) falls in, and the
+// position's share of the way through it. Converted through a signed integer: one
+// instruction each way, where an unsigned one takes a branch and several.
+struct Cell {
+    std::size_t index;
+    double t;
+};
+inline Cell cell_of(double position) {
+    const auto index = static_cast<std::int64_t>(position);
+    return {static_cast<std::size_t>(index), position - static_cast<double>(index)};
+}
+
 // x^p for x >= 0 (0 for anything else, NaN included): a table of the mantissa's
 // power, linearly interpolated, times the exponent's power; relative error below
 // 1e-8 for 0 < p <= 3, the exact std::pow otherwise.
@@ -158,8 +170,10 @@ public:
         constexpr int kFractionBits = 52 - kMantissaBits;
         const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
         const auto k = static_cast<std::size_t>(fraction >> kFractionBits);
-        const double t =
-            static_cast<double>(fraction & ((std::uint64_t{1} << kFractionBits) - 1)) * 0x1p-40;
+        // Through a signed integer, which converts in one instruction.
+        const double t = static_cast<double>(static_cast<std::int64_t>(
+                             fraction & ((std::uint64_t{1} << kFractionBits) - 1))) *
+                         0x1p-40;
         const double low = mantissa_[k];
         return scale_[exponent] * (low + t * (mantissa_[k + 1] - low));
     }

@@ -60,11 +60,10 @@ public:
 
     double operator()(double distance) const {
         const double position = (distance - kThreshold) / kCell;
-        const auto i = static_cast<std::size_t>(position);
-        if (i == 0 || i >= kCells) {
+        if (!(position >= 1.0 && position < kCells)) {
             return exact_compression(distance).value;
         }
-        const double t = position - static_cast<double>(i);
+        const auto [i, t] = cell_of(position);
         const double u = 1.0 - t;
         const Compression& low = knots_[i];
         const Compression& high = knots_[i + 1];

@@ -112,8 +112,7 @@ double look_up(const std::vector<double>& table, double linear) {
     if (position >= ToneTables::kSteps) {
         return table.back();
     }
-    const auto i = static_cast<std::size_t>(position);
-    const double t = position - static_cast<double>(i);
+    const auto [i, t] = cell_of(position);
     return table[i] + t * (table[i + 1] - table[i]);
 }
 
